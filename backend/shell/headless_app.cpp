@@ -1,0 +1,19 @@
+#include "shell/app_handle.h"
+
+#include "platform/app_data_dir.h"
+
+namespace nimbra::shell {
+
+expected<std::filesystem::path> headless_app::app_data_dir() const {
+  auto base = platform::app_data_base_dir();
+  if (!base) {
+    return base;
+  }
+  return *base / identifier_;
+}
+
+expected<void> headless_app::create_window(const window_spec& spec) {
+  return unexpected("no window \"" + spec.label + "\" can be made without a display");
+}
+
+}  // namespace nimbra::shell

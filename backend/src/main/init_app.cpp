@@ -1,0 +1,48 @@
+#include "main/init_app.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "config/app_data_dir.h"
+#include "config/settings_store.h"
+#include "platform/local_date.h"
+#include "platform/log.h"
+#include "xray/core_process.h"
+
+namespace nimbra::main {
+
+boost::asio::awaitable<expected<void>> init_app(std::shared_ptr<shell::app_handle> app) {
+  auto resolved = app->app_data_dir();
+  if (!resolved) {
+    co_return unexpected(std::move(resolved).error());
+  }
+  const std::filesystem::path data_dir = *resolved;
+  {
+    auto held = co_await config::APP_DATA_DIR.lock();
+    *held = data_dir;
+  }
+  // No sink is installed yet, so this record is dropped.
+  log::info("nimbra", "APPDATA: " + data_dir.string());
+
+  std::error_code ignored;
+  std::filesystem::create_directories(data_dir, ignored);
+  std::filesystem::create_directories(data_dir / "servers", ignored);
+
+  const auto log_path = data_dir / (platform::local_date_text() + ".log");
+  if (auto installed = log::install_file_sink(log_path, log::level::info); !installed) {
+    co_return unexpected("ERROR: Could not create logger: " + installed.error());
+  }
+
+  config::set_config_path(data_dir / "config.json");
+  {
+    auto xray = co_await xray::XRAY_PROCESS.lock();
+    *xray = xray::CoreProcess{{}, data_dir / "servers"};
+  }
+  {
+    auto clash = co_await xray::CLASH_PROCESS.lock();
+    *clash = xray::CoreProcess{{}, data_dir / "clash.yaml"};
+  }
+  co_return expected<void>{};
+}
+
+}  // namespace nimbra::main

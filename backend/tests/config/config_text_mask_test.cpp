@@ -1,0 +1,38 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/config_text_mask.h"
+
+namespace nimbra::config {
+namespace {
+
+TEST(config_text_mask, hides_the_subscription_and_hand_added_links_only) {
+  struct row {
+    const char* name;
+    const char* text;
+    const char* masked;
+  };
+  const std::vector<row> rows = {
+      {"address shows scheme and host",
+       R"({"sub":"https://sub.example.net/token/abc123?x=1","new":true})",
+       R"({"sub":"https://sub.example.net","new":true})"},
+      {"pasted text shows its length", R"({"sub": "dmxlc3M6Ly9h", "tun":false})",
+       R"({"sub": "[12 bytes]", "tun":false})"},
+      {"user ids of hand-added links",
+       R"({"manual_servers":["vless://uuid-1@h:1#a", "x"],"s":"vless://keep@h"})",
+       R"({"manual_servers":["vless://***@h:1#a", "x"],"s":"vless://keep@h"})"},
+      {"nested keys named alike stay", R"({"o":{"sub":"https://a.example/t"}})",
+       R"({"o":{"sub":"https://a.example/t"}})"},
+      {"layout stands as read", "{\n\t\"sub\":\"\",\n\t\"manual_servers\":[]\n}",
+       "{\n\t\"sub\":\"\",\n\t\"manual_servers\":[]\n}"},
+      {"text that is not JSON", "not json", "not json"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(mask_settings_text(r.text), r.masked);
+  }
+}
+
+}  // namespace
+}  // namespace nimbra::config

@@ -1,0 +1,90 @@
+#include "support/test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <random>
+#include <regex>
+
+#include "main/command_table.h"
+#include "main/init_app.h"
+#include "platform/async_runtime.h"
+#include "platform/log.h"
+
+namespace nimbra::testing {
+
+temp_dir::temp_dir() {
+  std::random_device random;
+  const auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    path_ = base / ("nimbra-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(path_)) {
+      break;
+    }
+  }
+}
+
+temp_dir::~temp_dir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> log_messages(const std::filesystem::path& log_file) {
+  static const std::regex prefix(R"(^\[\d{2,}:\d{2}:\d{2}\.\d{3}\] \([0-9a-f]+\) [A-Z]{4,5} +)");
+  std::vector<std::string> messages;
+  std::istringstream in(read_file(log_file));
+  for (std::string line; std::getline(in, line);) {
+    messages.push_back(
+        std::regex_replace(line, prefix, "", std::regex_constants::format_first_only));
+  }
+  return messages;
+}
+
+void started_app::SetUp() {
+  root_ = std::make_unique<temp_dir>();
+  ::setenv("XDG_DATA_HOME", (root_->path() / "data").c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (root_->path() / "state").c_str(), 1);
+  app_ = std::make_shared<shell::headless_app>("com.nimbra.dev");
+  data_dir_ = root_->path() / "data" / "com.nimbra.dev";
+  auto started = platform::block_on(main::init_app(app_));
+  ASSERT_TRUE(started) << started.error();
+}
+
+void started_app::TearDown() {
+  root_.reset();
+}
+
+std::filesystem::path started_app::log_file() const {
+  return log::installed_file();
+}
+
+std::vector<std::string> started_app::new_log_lines() {
+  auto all = log();
+  std::vector<std::string> fresh(
+      all.begin() + static_cast<std::ptrdiff_t>(std::min(log_seen_, all.size())), all.end());
+  log_seen_ = all.size();
+  return fresh;
+}
+
+shell::invoke_answer started_app::invoke(const std::string& name, nlohmann::json args) {
+  std::promise<shell::invoke_answer> answered;
+  auto answer = answered.get_future();
+  main::dispatch_command(
+      {name, std::move(args), "main", app_, shell::reply_once([&answered](shell::invoke_answer a) {
+         answered.set_value(std::move(a));
+       })});
+  return answer.get();
+}
+
+}  // namespace nimbra::testing

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "shell/invoke_message.h"
+
+namespace nimbra::testing {
+
+// A temporary folder that is removed with everything in it when the object goes.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Returns the messages of the log file's lines (the text after the line prefix), in order; lines
+// without a prefix (continuations of a multi-line record) are returned as they are.
+std::vector<std::string> log_messages(const std::filesystem::path& log_file);
+
+// A fixture that runs the real start-up job on a fresh data folder (XDG_DATA_HOME and
+// XDG_STATE_HOME point into a temporary folder) before each test.
+class started_app : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+  std::filesystem::path config_file() const { return data_dir_ / "config.json"; }
+  std::filesystem::path log_file() const;
+  std::vector<std::string> log() const { return log_messages(log_file()); }
+  // Returns the log's messages written since the last call.
+  std::vector<std::string> new_log_lines();
+
+  // Sends one call through the command table and waits for its answer.
+  shell::invoke_answer invoke(const std::string& name,
+                              nlohmann::json args = nlohmann::json::object());
+
+  std::unique_ptr<temp_dir> root_;
+  std::filesystem::path data_dir_;
+  std::shared_ptr<shell::app_handle> app_;
+  std::size_t log_seen_ = 0;
+};
+
+}  // namespace nimbra::testing
