@@ -18,8 +18,5 @@ boost::asio::awaitable<expected<bool>> check_permissions() {
 boost::asio::awaitable<expected<void>> clear() {
   co_return not_built("clear");
 }
-boost::asio::awaitable<expected<void>> open_settings(std::shared_ptr<shell::app_handle>) {
-  co_return not_built("open_settings");
-}
 
 }  // namespace nimbra::commands

@@ -15,6 +15,7 @@
 #include "commands/mode_commands.h"
 #include "commands/server_commands.h"
 #include "commands/subscription_commands.h"
+#include "commands/window_commands.h"
 #include "main/command_answer.h"
 #include "main/command_args.h"
 #include "platform/async_runtime.h"
