@@ -109,8 +109,8 @@ class desktop_app {
   // Ends the event loop as a signal would. May be called from any thread.
   void quit();
 
-  // Evaluates `script` in the page of the window `label` and hands its result, as JSON text, or
-  // the failure to `done` on the event-loop thread.
+  // Runs `script` as the body of an async function in the page of the window `label` (so it may
+  // await) and hands its result, as JSON text, or the failure to `done` on the event-loop thread.
   void evaluate(const std::string& label, const std::string& script,
                 std::function<void(expected<std::string>)> done);
 

@@ -320,13 +320,13 @@ void desktop_app::evaluate(const std::string& label, const std::string& script,
     return;
   }
   using callback = std::function<void(expected<std::string>)>;
-  webkit_web_view_evaluate_javascript(
-      it->second->view, script.c_str(), -1, nullptr, nullptr, nullptr,
+  webkit_web_view_call_async_javascript_function(
+      it->second->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<callback> finish(static_cast<callback*>(data));
         GError* error = nullptr;
-        JSCValue* value =
-            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(view), result, &error);
         if (value == nullptr) {
           std::string text = error != nullptr ? error->message : "the script failed";
           g_clear_error(&error);

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string>
 
+#include <libsoup/soup.h>
+
 #include "shell/asset_lookup.h"
 #include "shell/gtk/app_state.h"
 
@@ -33,8 +35,12 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
   g_bytes_unref(bytes);
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(),
-                                              std::string(served->content_type).c_str());
+  const std::string content_type(served->content_type);
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  // Without headers of its own the page's fetch() sees no Content-Type.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes it over
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
