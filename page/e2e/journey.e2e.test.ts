@@ -20,6 +20,7 @@ let context: BrowserContext;
 let page: Page;
 let backend = new FakeBackend();
 const requested: string[] = [];
+const failed: string[] = [];
 const alerts: string[] = [];
 
 beforeAll(async () => {
@@ -28,6 +29,9 @@ beforeAll(async () => {
   browser = await launch((name, args) => backend.handle(name, args));
   context = browser.context;
   context.on('request', (request) => requested.push(request.url()));
+  context.on('response', (response) => {
+    if (response.status() >= 400) failed.push(`${response.status()} ${response.url()}`);
+  });
   page = context.pages()[0] ?? (await context.newPage());
   page.on('dialog', (dialog) => {
     alerts.push(dialog.message());
@@ -218,8 +222,9 @@ describe('the page in a browser', () => {
     await screenshot('settings-logs');
   });
 
-  it('made no request outside its own origin', () => {
-    expect(requested.length).toBeGreaterThan(0);
+  it('made no request outside its own origin, and every request found its file', () => {
+    expect(requested).toContain(`${site.origin}/shanghai.png`);
+    expect(failed).toEqual([]);
     const outside = requested.filter((url) => !url.startsWith(`${site.origin}/`) && !url.startsWith('data:'));
     expect(outside).toEqual([]);
   });
