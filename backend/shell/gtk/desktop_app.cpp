@@ -1,5 +1,6 @@
 #include "shell/desktop_app.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "shell/gtk/app_state.h"
@@ -10,6 +11,7 @@
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_view_guard.h"
 #include "shell/gtk/window_handles.h"
+#include "shell/process_end.h"
 
 namespace nimbra::shell {
 namespace {
@@ -236,7 +238,21 @@ expected<std::unique_ptr<desktop_app>> app_builder::build() {
     return unexpected(std::string("cannot open the display"));
   }
   gtk::claim_ui_thread();
+  g_set_application_name(settings_.package.product_name.c_str());
   auto state = std::make_shared<desktop_app::impl>();
+  // Before the loop runs no command has been handled and the display's loss is a failed start;
+  // afterwards it is the loop's exit.
+  gtk::watch_display_loss([weak = std::weak_ptr<desktop_app::impl>(state)] {
+    auto raw = weak.lock();
+    if (!raw || !raw->on_run) {
+      std::cerr << "Error building app: the display was lost" << std::endl;
+      end_process(EXIT_FAILURE);
+    }
+    if (!raw->exit_delivered) {
+      raw->exit_delivered = true;
+      raw->deliver_run_event({run_event::kind::exit, {}});
+    }
+  });
   state->settings = std::move(settings_);
   state->on_tray = std::move(tray_handler_);
   state->on_window = std::move(window_handler_);
@@ -288,12 +304,6 @@ int desktop_app::run(run_handler handler) {
   state_->loop = g_main_loop_new(nullptr, FALSE);
   impl* raw = state_.get();
   gtk::watch_end_signals([raw] { raw->request_exit(); });
-  gtk::watch_display_loss([raw] {
-    if (!raw->exit_delivered) {
-      raw->exit_delivered = true;
-      raw->deliver_run_event({run_event::kind::exit, {}});
-    }
-  });
   state_->deliver_run_event({run_event::kind::ready, {}});
   g_main_loop_run(state_->loop);
   if (!state_->exit_delivered) {

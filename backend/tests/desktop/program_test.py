@@ -98,12 +98,31 @@ class running_program:
                         what="the main window")
 
     def tray_icon(self):
+        """Returns the icon once the tray host has placed it and it has kept its place a while."""
+        def inside(window, area):
+            return (area["x"] <= window["x"] < area["x"] + area["width"]
+                    and area["y"] <= window["y"] < area["y"] + area["height"])
+
         def embedded():
-            for window in x11_windows():
-                if window["name"] == TITLE and 8 <= window["width"] <= 64 and window["height"] >= 8:
+            windows = x11_windows()
+            panels = [w for w in windows if w["name"] == "panel"]
+            for window in windows:
+                if (window["name"] == TITLE and window["width"] >= 8 and window["height"] >= 8
+                        and any(inside(window, panel) for panel in panels)):
                     return window
             return None
-        return wait_for(embedded, what="the tray icon in the tray host")
+        seen = None
+        settled = None
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            icon = embedded()
+            if icon is not None and icon == seen:
+                if time.monotonic() - settled > 0.5:
+                    return icon
+            else:
+                seen, settled = icon, time.monotonic()
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for the tray icon in the tray host")
 
     def remember_helpers(self):
         self.helpers = descendants(self.process.pid)
@@ -147,6 +166,7 @@ def test_tray_toggles_the_window_and_quits(program, _real, _artefacts):
         tray = run.tray_icon()
         wait_for(lambda: map_state(main["id"]), what="the main window to be shown")
         run.remember_helpers()
+        time.sleep(0.5)  # the start-up job has ended and the loop takes events
         click(tray, 1)
         wait_for(lambda: not map_state(main["id"]), 5, "a left click to hide the window")
         click(tray, 1)
@@ -196,6 +216,10 @@ def test_the_end_of_the_session_runs_the_quit_job(program, _real, _artefacts):
             run = running_program(program, display)
             try:
                 run.main_window()
+                wait_for(lambda: os.path.isdir(run.data_dir())
+                         and any(n.endswith(".log") for n in os.listdir(run.data_dir())),
+                         what="the start-up job")
+                time.sleep(0.5)  # the event loop runs
                 xvfb.kill()
                 xvfb.wait()
                 code, out, err = run.wait()
