@@ -1,3 +1,8 @@
+# No desktop shell in the Windows build yet.
+if(WIN32)
+  return()
+endif()
+
 # The real shell under a display: the in-process suite runs through the display wrapper (each
 # test in a process of its own), and the program built with the test page is driven from outside.
 set(with_display ${CMAKE_CURRENT_SOURCE_DIR}/support/with_display)
