@@ -10,15 +10,18 @@
 #include "platform/expected.h"
 
 // The Windows registry as the system proxy needs it: open a key for setting values, set typed
-// values as raw bytes, close the key (RegOpenKeyExW, RegSetValueExW, RegCloseKey).
+// values as raw bytes, close the key (RegOpenKeyExW, RegSetValueExW, RegCloseKey). The names
+// differ from the Windows ones, which are macros there.
 namespace nimbra::platform::registry {
 
-enum class hive { HKEY_CURRENT_USER };
+// HKEY_CURRENT_USER.
+enum class hive { current_user };
 
-// Access rights a key is opened with.
-inline constexpr std::uint32_t KEY_SET_VALUE = 0x0002;
+// KEY_SET_VALUE, the access right a key is opened with.
+inline constexpr std::uint32_t key_set_value = 0x0002;
 
-enum class value_type : std::uint32_t { REG_SZ = 1, REG_DWORD = 4 };
+// REG_SZ and REG_DWORD.
+enum class value_type : std::uint32_t { sz = 1, dword = 4 };
 
 // An open key. Closing is explicit and also happens when the object goes.
 class key {
@@ -55,8 +58,9 @@ std::vector<std::uint8_t> sz_data(std::string_view text);
 // buffer).
 namespace nimbra::platform::wininet {
 
-inline constexpr std::uint32_t INTERNET_OPTION_REFRESH = 37;
-inline constexpr std::uint32_t INTERNET_OPTION_SETTINGS_CHANGED = 39;
+// INTERNET_OPTION_REFRESH and INTERNET_OPTION_SETTINGS_CHANGED.
+inline constexpr std::uint32_t option_refresh = 37;
+inline constexpr std::uint32_t option_settings_changed = 39;
 
 // Sends the option; returns whether the call succeeded.
 bool internet_set_option(std::uint32_t option);

@@ -15,7 +15,7 @@ constexpr std::string_view settings_key =
 
 expected<registry::key> open_settings() {
   auto key =
-      registry::open_key(registry::hive::HKEY_CURRENT_USER, settings_key, registry::KEY_SET_VALUE);
+      registry::open_key(registry::hive::current_user, settings_key, registry::key_set_value);
   if (!key) {
     return unexpected("ERROR: Could not open subkey with flags");
   }
@@ -23,14 +23,14 @@ expected<registry::key> open_settings() {
 }
 
 expected<void> set_dword(registry::key& key, std::string_view name, std::uint32_t value) {
-  if (!key.set_value(name, registry::value_type::REG_DWORD, registry::dword_data(value))) {
+  if (!key.set_value(name, registry::value_type::dword, registry::dword_data(value))) {
     return unexpected("ERROR: Could not set value " + std::string(name));
   }
   return {};
 }
 
 expected<void> set_text(registry::key& key, std::string_view name, std::string_view value) {
-  if (!key.set_value(name, registry::value_type::REG_SZ, registry::sz_data(value))) {
+  if (!key.set_value(name, registry::value_type::sz, registry::sz_data(value))) {
     return unexpected("ERROR: Could not set value " + std::string(name));
   }
   return {};
@@ -39,8 +39,8 @@ expected<void> set_text(registry::key& key, std::string_view name, std::string_v
 // The results are not looked at: the values are written whatever WinINet answers.
 void notify_wininet() {
   namespace wininet = platform::wininet;
-  (void)wininet::internet_set_option(wininet::INTERNET_OPTION_SETTINGS_CHANGED);
-  (void)wininet::internet_set_option(wininet::INTERNET_OPTION_REFRESH);
+  (void)wininet::internet_set_option(wininet::option_settings_changed);
+  (void)wininet::internet_set_option(wininet::option_refresh);
 }
 
 }  // namespace

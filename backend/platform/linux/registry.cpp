@@ -47,14 +47,14 @@ std::mutex& file_lock() {
 
 std::string hive_name(hive root) {
   switch (root) {
-    case hive::HKEY_CURRENT_USER:
+    case hive::current_user:
       break;
   }
   return "HKEY_CURRENT_USER";
 }
 
 std::string_view type_name(value_type type) {
-  return type == value_type::REG_DWORD ? "REG_DWORD" : "REG_SZ";
+  return type == value_type::dword ? "REG_DWORD" : "REG_SZ";
 }
 
 std::string hex(std::span<const std::uint8_t> bytes) {
@@ -162,7 +162,7 @@ void key::close() {
 }
 
 expected<key> open_key(hive root, std::string_view sub_key, std::uint32_t access) {
-  if ((access & KEY_SET_VALUE) == 0) {
+  if ((access & key_set_value) == 0) {
     return unexpected("this registry stand-in only opens keys for setting values");
   }
   auto folder = state_folder();

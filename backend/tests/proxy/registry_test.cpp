@@ -58,11 +58,11 @@ TEST_F(registry_stand_in, values_are_stored_with_their_type_and_exact_bytes) {
   testing::write_file(file(), R"({"HKEY_CURRENT_USER\\Other": {"Kept": {"type": "REG_SZ",
     "data": "0000"}}, "HKEY_CURRENT_USER\\SOFTWARE\\Test": {"Old": {"type": "REG_DWORD",
     "data": "05000000"}}})");
-  auto key = open_key(hive::HKEY_CURRENT_USER, "SOFTWARE\\Test", KEY_SET_VALUE);
+  auto key = open_key(hive::current_user, "SOFTWARE\\Test", key_set_value);
   ASSERT_TRUE(key) << key.error();
-  ASSERT_TRUE(key->set_value("Number", value_type::REG_DWORD, dword_data(7)));
-  ASSERT_TRUE(key->set_value("Text", value_type::REG_SZ, sz_data("ab")));
-  ASSERT_TRUE(key->set_value("Old", value_type::REG_SZ, sz_data("")));
+  ASSERT_TRUE(key->set_value("Number", value_type::dword, dword_data(7)));
+  ASSERT_TRUE(key->set_value("Text", value_type::sz, sz_data("ab")));
+  ASSERT_TRUE(key->set_value("Old", value_type::sz, sz_data("")));
   key->close();
 
   EXPECT_EQ(stored(), json::parse(R"({
@@ -76,9 +76,9 @@ TEST_F(registry_stand_in, values_are_stored_with_their_type_and_exact_bytes) {
 }
 
 TEST_F(registry_stand_in, the_first_write_makes_the_folder_and_the_file) {
-  auto key = open_key(hive::HKEY_CURRENT_USER, "SOFTWARE\\Test", KEY_SET_VALUE);
+  auto key = open_key(hive::current_user, "SOFTWARE\\Test", key_set_value);
   ASSERT_TRUE(key) << key.error();
-  ASSERT_TRUE(key->set_value("V", value_type::REG_DWORD, dword_data(1)));
+  ASSERT_TRUE(key->set_value("V", value_type::dword, dword_data(1)));
   EXPECT_EQ(stored()["HKEY_CURRENT_USER\\SOFTWARE\\Test"]["V"]["data"], "01000000");
 }
 
@@ -91,19 +91,19 @@ TEST_F(registry_stand_in, a_file_that_cannot_be_read_as_a_registry_cannot_be_ope
   for (const auto& [name, content] : rows) {
     SCOPED_TRACE(name);
     testing::write_file(file(), content);
-    EXPECT_FALSE(open_key(hive::HKEY_CURRENT_USER, "SOFTWARE\\Test", KEY_SET_VALUE));
+    EXPECT_FALSE(open_key(hive::current_user, "SOFTWARE\\Test", key_set_value));
     EXPECT_EQ(testing::read_file(file()), content);
   }
   fs::remove(file());
   fs::create_directory(file());
-  auto key = open_key(hive::HKEY_CURRENT_USER, "SOFTWARE\\Test", KEY_SET_VALUE);
+  auto key = open_key(hive::current_user, "SOFTWARE\\Test", key_set_value);
   ASSERT_FALSE(key);
   EXPECT_EQ(key.error(), "Is a directory");
 }
 
 TEST_F(registry_stand_in, each_notification_is_one_line_of_its_option_number) {
-  EXPECT_TRUE(wininet::internet_set_option(wininet::INTERNET_OPTION_SETTINGS_CHANGED));
-  EXPECT_TRUE(wininet::internet_set_option(wininet::INTERNET_OPTION_REFRESH));
+  EXPECT_TRUE(wininet::internet_set_option(wininet::option_settings_changed));
+  EXPECT_TRUE(wininet::internet_set_option(wininet::option_refresh));
   EXPECT_EQ(testing::read_file(folder() / "wininet.log"), "39\n37\n");
 }
 
