@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "main/init_app.h"
+#include "main/quit_job.h"
 #include "platform/async_runtime.h"
 #include "platform/log.h"
 #include "shell/process_end.h"
@@ -14,13 +15,8 @@ bool WINDOW_VISIBLE = true;
 
 namespace {
 
-// Stands in for the quit job until it is built; the quit paths below already run it in place.
-boost::asio::awaitable<void> quit_job_placeholder() {
-  co_return;
-}
-
 [[noreturn]] void quit() {
-  platform::block_on(quit_job_placeholder());
+  platform::block_on(cleanup_before_quit());
   shell::end_process(0);
 }
 

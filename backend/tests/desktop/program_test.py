@@ -4,6 +4,7 @@ of its display, and a screenshot of the main window is kept.
 
 usage: program_test.py PROGRAM_WITH_TEST_PAGE PROGRAM ARTEFACT_FOLDER
 """
+import json
 import os
 import re
 import signal
@@ -154,6 +155,21 @@ def menu_choice(tray, downs):
     subprocess.run(["xdotool", "key"] + ["Down"] * downs + ["Return"], check=True)
 
 
+QUIT_JOB_LINES = ["Reseting system proxy", "Stopping xray", "Disable TUN"]
+INTERNET_SETTINGS = "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"
+
+
+def check_proxy_disabled(run):
+    """The quit job has reset the proxy in the registry stand-in and told WinINet twice."""
+
+    state = os.path.join(run.root.name, "state", "com.nimbra.dev")
+    with open(os.path.join(state, "registry.json"), encoding="utf-8") as file:
+        values = json.load(file)[INTERNET_SETTINGS]
+    assert values["ProxyEnable"] == {"type": "REG_DWORD", "data": "00000000"}, values
+    with open(os.path.join(state, "wininet.log"), encoding="ascii") as file:
+        assert file.read().split() == ["39", "37"]
+
+
 def check_helpers_gone(run):
     assert run.helpers, "the web view's processes were not seen"
     wait_for(lambda: not any(alive(pid) for pid in run.helpers), 10, "the web view processes to end")
@@ -182,7 +198,8 @@ def test_tray_toggles_the_window_and_quits(program, _real, _artefacts):
         log = run.log()
         assert log.count("Left click on tray") == 2, log
         assert log.count("Hide from tray") == 2, log
-        assert log[-1] == "Quit from tray", log
+        assert log[-4:] == ["Quit from tray"] + QUIT_JOB_LINES, log
+        check_proxy_disabled(run)
         check_helpers_gone(run)
     finally:
         run.close()
@@ -198,6 +215,8 @@ def test_signals_run_the_quit_job(program, _real, _artefacts):
             code, out, err = run.wait()
             assert code == 0, f"{number.name}: exit code {code}: {err}"
             assert out == "Quit from RunEvent\n", f"{number.name}: {out!r}"
+            assert run.log()[-3:] == QUIT_JOB_LINES, run.log()
+            check_proxy_disabled(run)
             check_helpers_gone(run)
         finally:
             run.close()
