@@ -4,6 +4,7 @@ find_package(Boost 1.81 REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(fmt REQUIRED)
 find_package(spdlog REQUIRED)
+find_package(CURL 7.85 REQUIRED)
 
 if(NIMBRA_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -44,4 +44,35 @@ std::string mask_base64(std::string_view content) {
   return "[" + std::to_string(content.size()) + " bytes]";
 }
 
+std::string mask_link_lines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (;;) {
+    const auto end = text.find('\n');
+    out.append(mask_share_link(text.substr(0, end)));
+    if (end == std::string_view::npos) {
+      return out;
+    }
+    out.push_back('\n');
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::string mask_address_in(std::string_view text, std::string_view address) {
+  if (address.empty()) {
+    return std::string(text);
+  }
+  const std::string masked = mask_subscription(address);
+  std::string out;
+  for (;;) {
+    const auto at = text.find(address);
+    out.append(text.substr(0, at));
+    if (at == std::string_view::npos) {
+      return out;
+    }
+    out.append(masked);
+    text.remove_prefix(at + address.size());
+  }
+}
+
 }  // namespace nimbra::utils

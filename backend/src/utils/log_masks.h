@@ -17,4 +17,12 @@ std::string mask_subscription(std::string_view sub);
 // Returns Base64 content as its length.
 std::string mask_base64(std::string_view content);
 
+// Returns decoded subscription text line by line ("\n" separates lines), each line masked as a
+// share link.
+std::string mask_link_lines(std::string_view text);
+
+// Returns `text` with every occurrence of the subscription address `address` masked as
+// mask_subscription masks it.
+std::string mask_address_in(std::string_view text, std::string_view address);
+
 }  // namespace nimbra::utils

@@ -1,8 +1,12 @@
 // nimbra-invoke: runs the real start-up job, then answers one JSON line of output for every JSON
 // line {"cmd": "<name>", "args": {...}} read from standard input, through the command table.
+// Option: --ca FILE adds the certificates in FILE (PEM) to the roots the HTTPS client trusts, for
+// test servers.
 
+#include <fstream>
 #include <future>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -11,6 +15,7 @@
 #include "main/command_table.h"
 #include "main/init_app.h"
 #include "platform/async_runtime.h"
+#include "platform/https_test_anchor.h"
 #include "shell/app_handle.h"
 
 namespace {
@@ -34,10 +39,28 @@ json answer_line(const std::string& line, const std::shared_ptr<nimbra::shell::a
   return {{got.ok ? "ok" : "err", std::move(got.value)}};
 }
 
+bool add_trust_anchor(const char* file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string pem{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in || pem.empty()) {
+    std::cerr << "nimbra-invoke: cannot read the certificates in " << file << "\n";
+    return false;
+  }
+  nimbra::platform::add_https_trust_anchor_for_testing(std::move(pem));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--ca" && i + 1 < argc) {
+      if (!add_trust_anchor(argv[++i])) {
+        return 2;
+      }
+      continue;
+    }
     std::cerr << "nimbra-invoke: unknown option " << argv[i] << "\n";
     return 2;
   }
