@@ -41,7 +41,9 @@ std::string mask_subscription(std::string_view sub) {
 }
 
 std::string mask_base64(std::string_view content) {
-  return "[" + std::to_string(content.size()) + " bytes]";
+  std::string out = "[";
+  out.append(std::to_string(content.size())).append(" bytes]");
+  return out;
 }
 
 std::string mask_link_lines(std::string_view text) {

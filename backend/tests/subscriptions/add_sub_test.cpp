@@ -210,7 +210,7 @@ TEST_F(add_sub, failures_before_anything_is_saved) {
        "ERROR: Could not decode from base64: "},
       {"pasted Base64 with a final line feed", to_base64(link_a) + "\n",
        "ERROR: Could not decode from base64: "},
-      {"pasted Base64 with blanks", to_base64(link_a).insert(4, " "),
+      {"pasted Base64 with blanks", to_base64(link_a.substr(0, 3)) + " " + to_base64(link_a.substr(3)),
        "ERROR: Could not decode from base64: "},
       {"pasted Base64 without its =", "YQ", "ERROR: Could not decode from base64: "},
       {"pasted content that is not UTF-8", to_base64("\xc3\x28"), nullptr},
