@@ -1,8 +1,7 @@
 #include "clash/clash_config.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <fstream>
 #include <system_error>
 
 #include "config/settings_document.h"
@@ -18,24 +17,20 @@ constexpr std::string_view log_target = "nimbra::clash";
 constexpr std::string_view file_head = "mixed-port: 61000\nmode: rule\n\n";
 
 std::string last_system_error() {
-  return std::error_code(errno, std::system_category()).message();
+  return std::generic_category().message(errno);
 }
 
-struct file_closer {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 expected<void> write_clash_file(const std::filesystem::path& config_path, std::string_view text) {
-  std::unique_ptr<std::FILE, file_closer> file(std::fopen(config_path.c_str(), "wb"));
+  errno = 0;
+  std::ofstream file(config_path, std::ios::binary | std::ios::trunc);
   if (!file) {
     const std::string line = "ERROR: Could not create file: " + last_system_error();
     log::error(log_target, line);
     return unexpected(line);
   }
-  if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
-    return unexpected(last_system_error());
-  }
-  if (std::fclose(file.release()) != 0) {
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file.close();
+  if (!file) {
     return unexpected(last_system_error());
   }
   return {};

@@ -41,8 +41,9 @@ std::string mask_subscription(std::string_view sub) {
 }
 
 std::string mask_base64(std::string_view content) {
-  std::string out = "[";
-  out.append(std::to_string(content.size())).append(" bytes]");
+  std::string out = std::to_string(content.size());
+  out.insert(0, 1, '[');
+  out.append(" bytes]");
   return out;
 }
 
