@@ -12,13 +12,16 @@ std::string mask_share_link(std::string_view link) {
     return std::string(link);
   }
   const auto id_begin = scheme_end + 3;
-  const auto at = link.find('@', id_begin);
-  if (at == std::string_view::npos) {
-    return std::string(link);
+  auto kept_from = link.find('@', id_begin);
+  if (kept_from == std::string_view::npos) {
+    // Links without "@" (vmess, old ss) carry their credentials encoded after the scheme.
+    kept_from = link.find('#', id_begin);
   }
   std::string out(link.substr(0, id_begin));
   out.append(mask);
-  out.append(link.substr(at));
+  if (kept_from != std::string_view::npos) {
+    out.append(link.substr(kept_from));
+  }
   return out;
 }
 

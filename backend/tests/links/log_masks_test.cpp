@@ -16,7 +16,10 @@ TEST(log_masks, hide_credentials) {
   const std::vector<row> rows = {
       {"share link", mask_share_link("vless://9f1c-secret@h.example:443?x=1#n"),
        "vless://***@h.example:443?x=1#n"},
-      {"share link without @", mask_share_link("vless://h.example"), "vless://h.example"},
+      {"link without @ keeps its name only", mask_share_link("vmess://eyJpZCI6InNlY3JldCJ9#n"),
+       "vmess://***#n"},
+      {"link without @ or name", mask_share_link("ss://c2VjcmV0"), "ss://***"},
+      {"text without a scheme", mask_share_link("plain text"), "plain text"},
       {"address", mask_subscription("https://sub.example/t0ken/x?k=v"), "https://sub.example"},
       {"address with credentials", mask_subscription("https://u:pw@sub.example/"),
        "https://sub.example"},
