@@ -7,7 +7,8 @@
 namespace nimbra::utils {
 
 // Returns the share link with its user id (between the first "://" and the first "@" after it)
-// replaced by a mask; a link without both is returned unchanged.
+// replaced by a mask; a link with no "@" after its "://" has everything up to its name masked.
+// Text without "://" is returned unchanged.
 std::string mask_share_link(std::string_view link);
 
 // Returns a subscription for the log: an address as its scheme and host alone, anything else
@@ -16,5 +17,13 @@ std::string mask_subscription(std::string_view sub);
 
 // Returns Base64 content as its length.
 std::string mask_base64(std::string_view content);
+
+// Returns decoded subscription text line by line ("\n" separates lines), each line masked as a
+// share link.
+std::string mask_link_lines(std::string_view text);
+
+// Returns `text` with every occurrence of the subscription address `address` masked as
+// mask_subscription masks it.
+std::string mask_address_in(std::string_view text, std::string_view address);
 
 }  // namespace nimbra::utils

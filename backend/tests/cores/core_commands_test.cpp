@@ -175,13 +175,13 @@ TEST_F(core_commands, stop_in_clash_mode_stops_mihomo_before_xray) {
   EXPECT_FALSE(has_child(xray::CLASH_PROCESS));
 }
 
-TEST_F(core_commands, start_in_clash_mode_fails_clearly_until_clash_mode_is_built) {
+TEST_F(core_commands, start_in_clash_mode_without_a_subscription_starts_nothing) {
   settings(R"({"is_clash":true,"is_tun":true})");
   const auto answer = invoke("start", {{"server", "example.org"}});
   EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.value, "ERROR: Clash mode is not available in this build");
-  EXPECT_EQ(new_lines(), (strings{"Starting example.org", "START: Clash IS true",
-                                  "ERROR: Clash mode is not available in this build"}));
+  EXPECT_EQ(answer.value, "ERROR: sub is not a text");
+  EXPECT_EQ(new_lines(),
+            (strings{"Starting example.org", "START: Clash IS true", "Add Clash config"}));
   EXPECT_TRUE(cores().runs().empty());
 }
 

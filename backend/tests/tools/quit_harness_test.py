@@ -44,11 +44,20 @@ def check(root: str, harness: str) -> list:
         {"cmd": "set_proxy"},
     ]
     text = "".join(json.dumps(line) + "\n" for line in lines)
-    done = subprocess.run([harness, "--quit"], input=text, capture_output=True, text=True,
-                          env=env, cwd=root, timeout=30, check=False)
-    answers = [json.loads(line) for line in done.stdout.splitlines()]
-    if done.returncode != 0 or answers != [{"ok": None}, {"ok": True}, {"ok": None}]:
-        failures.append(f"exit {done.returncode}, answers {answers}, stderr {done.stderr}")
+    harness_run = subprocess.Popen([harness, "--quit"], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                   env=env, cwd=root)
+    harness_run.stdin.write(text)
+    harness_run.stdin.flush()
+    # The input ends only once both cores have recorded themselves, so that the quit job never
+    # kills a core before it could say it ran.
+    deadline = time.monotonic() + 20
+    while len(recorded_cores(env["NIMBRA_FAKE_CORE_LOG"])) < 2 and time.monotonic() < deadline:
+        time.sleep(0.02)
+    out, err = harness_run.communicate(timeout=30)
+    answers = [json.loads(line) for line in out.splitlines()]
+    if harness_run.returncode != 0 or answers != [{"ok": None}, {"ok": True}, {"ok": None}]:
+        failures.append(f"exit {harness_run.returncode}, answers {answers}, stderr {err}")
 
     cores = recorded_cores(env["NIMBRA_FAKE_CORE_LOG"])
     if sorted(core["name"] for core in cores) != ["singbox", "xray"]:

@@ -1,9 +1,12 @@
 // nimbra-invoke: runs the real start-up job, then answers one JSON line of output for every JSON
 // line {"cmd": "<name>", "args": {...}} read from standard input, through the command table.
-// With --quit it runs the quit job after the last line, as the program does before it ends.
+// Options: --ca FILE adds the certificates in FILE (PEM) to the roots the HTTPS client trusts, for
+// test servers; --quit runs the quit job after the last line, as the program does before it ends.
 
+#include <fstream>
 #include <future>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +17,7 @@
 #include "main/init_app.h"
 #include "main/quit_job.h"
 #include "platform/async_runtime.h"
+#include "platform/https_test_anchor.h"
 #include "shell/app_handle.h"
 
 namespace {
@@ -37,13 +41,31 @@ json answer_line(const std::string& line, const std::shared_ptr<nimbra::shell::a
   return {{got.ok ? "ok" : "err", std::move(got.value)}};
 }
 
+bool add_trust_anchor(const char* file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string pem{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in || pem.empty()) {
+    std::cerr << "nimbra-invoke: cannot read the certificates in " << file << "\n";
+    return false;
+  }
+  nimbra::platform::add_https_trust_anchor_for_testing(std::move(pem));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool quit = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--quit") {
+    const std::string_view option = argv[i];
+    if (option == "--quit") {
       quit = true;
+      continue;
+    }
+    if (option == "--ca" && i + 1 < argc) {
+      if (!add_trust_anchor(argv[++i])) {
+        return 2;
+      }
       continue;
     }
     std::cerr << "nimbra-invoke: unknown option " << argv[i] << "\n";

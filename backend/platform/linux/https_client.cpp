@@ -1,0 +1,186 @@
+#include "platform/https_client.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include "platform/builtin_roots.h"
+#include "platform/https_test_anchor.h"
+
+namespace nimbra::platform {
+namespace {
+
+constexpr long request_time_limit_ms = 10'000;
+constexpr long connect_time_limit_ms = 30'000;
+constexpr long max_redirects = 5;
+
+struct added_anchors {
+  std::mutex lock;
+  std::string pem;
+};
+
+added_anchors& test_anchors() {
+  static added_anchors anchors;
+  return anchors;
+}
+
+// Returns the PEM text of every root to trust: the built-in list, then what a test added.
+std::string trusted_roots() {
+  std::string roots(builtin_roots_pem);
+  auto& added = test_anchors();
+  std::lock_guard lock(added.lock);
+  if (!added.pem.empty()) {
+    roots.append("\n").append(added.pem).append("\n");
+  }
+  return roots;
+}
+
+void init_curl_once() {
+  static std::once_flag done;
+  std::call_once(done, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool starts_with_no_case(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+bool has_web_scheme(std::string_view url) {
+  return starts_with_no_case(url, "https://") || starts_with_no_case(url, "http://");
+}
+
+// What one transfer has seen so far.
+struct transfer {
+  std::string body;
+  bool over_cap = false;
+  // The headers of the answer whose body is read (not an interim or redirect answer) are in.
+  bool answer_headers_in = false;
+  int status = 0;
+  bool location = false;
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<transfer*>(user);
+  const std::size_t length = size * count;
+  t.answer_headers_in = true;
+  if (t.body.size() + length > https_body_cap) {
+    t.over_cap = true;
+    return 0;
+  }
+  t.body.append(data, length);
+  return length;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<transfer*>(user);
+  const std::size_t length = size * count;
+  const std::string_view line(data, length);
+  if (line.starts_with("HTTP/")) {
+    const auto code_at = line.find(' ');
+    t.status = 0;
+    if (code_at != std::string_view::npos) {
+      std::from_chars(line.data() + code_at + 1, line.data() + line.size(), t.status);
+    }
+    t.location = false;
+  } else if (starts_with_no_case(line, "location:")) {
+    t.location = true;
+  } else if (line == "\r\n" || line == "\n") {
+    const bool interim = t.status >= 100 && t.status < 200;
+    const bool redirect = t.status >= 300 && t.status < 400 && t.location;
+    if (!interim && !redirect) {
+      t.answer_headers_in = true;
+    }
+  }
+  return length;
+}
+
+struct curl_deleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct slist_deleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+expected<std::string, https_failure> https_get(std::string_view url,
+                                               const std::optional<https_header>& header) {
+  using stage = https_failure::stage;
+  if (!has_web_scheme(url) || url.find('\0') != std::string_view::npos) {
+    return unexpected(https_failure{stage::request, "not an http or https address"});
+  }
+  init_curl_once();
+  std::unique_ptr<CURL, curl_deleter> handle(curl_easy_init());
+  if (!handle) {
+    return unexpected(https_failure{stage::request, "could not make an HTTP client"});
+  }
+  CURL* h = handle.get();
+  const std::string address(url);
+  std::string roots = trusted_roots();
+  curl_blob roots_blob{roots.data(), roots.size(), CURL_BLOB_NOCOPY};
+  char error_text[CURL_ERROR_SIZE] = {};
+  transfer seen;
+
+  std::unique_ptr<curl_slist, slist_deleter> headers;
+  if (header) {
+    const std::string line = header->name + ": " + header->value;
+    headers.reset(curl_slist_append(nullptr, line.c_str()));
+  }
+
+  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, max_redirects);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request_time_limit_ms);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connect_time_limit_ms);
+  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &roots_blob);
+  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &seen);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &seen);
+  if (headers) {
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  }
+
+  const CURLcode done = curl_easy_perform(h);
+  if (done == CURLE_OK) {
+    return std::move(seen.body);
+  }
+  if (seen.over_cap) {
+    return unexpected(https_failure{
+        stage::body, "the body is larger than " + std::to_string(https_body_cap) + " bytes"});
+  }
+  std::string text = error_text[0] != '\0' ? error_text : curl_easy_strerror(done);
+  const bool body_stage = seen.answer_headers_in && done != CURLE_HTTP_RETURNED_ERROR;
+  return unexpected(https_failure{body_stage ? stage::body : stage::request, std::move(text)});
+}
+
+void add_https_trust_anchor_for_testing(std::string pem) {
+  auto& added = test_anchors();
+  std::lock_guard lock(added.lock);
+  added.pem.append("\n").append(pem);
+}
+
+void clear_https_trust_anchors_for_testing() {
+  auto& added = test_anchors();
+  std::lock_guard lock(added.lock);
+  added.pem.clear();
+}
+
+}  // namespace nimbra::platform

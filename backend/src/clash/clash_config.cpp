@@ -1,0 +1,101 @@
+#include "clash/clash_config.h"
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "config/settings_document.h"
+#include "config/settings_store.h"
+#include "platform/log.h"
+#include "utils/https_text.h"
+#include "xray/text_pieces.h"
+
+namespace nimbra::clash {
+namespace {
+
+constexpr std::string_view log_target = "nimbra::clash";
+constexpr std::string_view file_head = "mixed-port: 61000\nmode: rule\n\n";
+
+std::string last_system_error() {
+  return std::generic_category().message(errno);
+}
+
+expected<void> write_clash_file(const std::filesystem::path& config_path, std::string_view text) {
+  errno = 0;
+  std::ofstream file(config_path, std::ios::binary | std::ios::trunc);
+  if (!file) {
+    const std::string line = "ERROR: Could not create file: " + last_system_error();
+    log::error(log_target, line);
+    return unexpected(line);
+  }
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file.close();
+  if (!file) {
+    return unexpected(last_system_error());
+  }
+  return {};
+}
+
+}  // namespace
+
+expected<std::string> fetch_clash_config(std::string_view target) {
+  auto settings = config::load_config();
+  if (!settings) {
+    return unexpected(std::move(settings).error());
+  }
+  const auto sub = config::member(*settings, "sub");
+  if (!sub.is_string()) {
+    return unexpected("ERROR: sub is not a text");
+  }
+  auto answer =
+      utils::fetch_text(sub.get<std::string>(), platform::https_header{"User-Agent", "Clash"});
+  if (!answer) {
+    const auto& failure = answer.error();
+    const std::string line = failure.at == platform::https_failure::stage::request
+                                 ? "ERROR: Could not get the sub: " + failure.text
+                                 : "ERROR: Could not unwrap clash response text" + failure.text;
+    log::error(target, line);
+    return unexpected(line);
+  }
+  return std::move(*answer);
+}
+
+bool offers_load_balance(std::string_view answer) {
+  return answer.find("load-balance") != std::string_view::npos;
+}
+
+expected<bool> store_auto_support(std::string_view answer) {
+  const bool offered = offers_load_balance(answer);
+  auto saved = config::edit_config([&](nlohmann::json& settings) {
+    return config::set_member(settings, "auto_support", offered);
+  });
+  if (!saved) {
+    return unexpected(std::move(saved).error());
+  }
+  return offered;
+}
+
+std::string clash_file_text(std::string_view answer) {
+  std::string text(file_head);
+  text.append(xray::replace_all(xray::replace_all(answer, "- GEOIP, CN, DIRECT", ""),
+                                "- GEOIP, RU, DIRECT", ""));
+  return text;
+}
+
+expected<void> add_clash_config(const std::filesystem::path& config_path) {
+  log::info(log_target, "Add Clash config");
+  auto answer = fetch_clash_config(log_target);
+  if (!answer) {
+    return unexpected(std::move(answer).error());
+  }
+  auto offered = store_auto_support(*answer);
+  if (!offered) {
+    return unexpected(std::move(offered).error());
+  }
+  if (!*offered) {
+    return {};
+  }
+  return write_clash_file(config_path, clash_file_text(*answer));
+}
+
+}  // namespace nimbra::clash

@@ -1,0 +1,337 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "config/settings_document.h"
+#include "import_fixture.h"
+#include "utils/endpoints.h"
+#include "xray/share_link.h"
+
+namespace nimbra::xray {
+namespace {
+
+using nlohmann::json;
+using testing::to_base64;
+
+constexpr const char* compact_defaults =
+    R"({"auto_support":false,"manual_servers":[],"selected_server":"","servers":[],"sub":""})";
+const std::string link_a = "trojan://pass-a@a.example:443?security=tls#A";
+const std::string link_b = "trojan://pass-b@b.example:8443?security=tls&type=ws&path=%2Fw#B";
+const std::string link_m = "vless://uuid-m@m.example:443?security=reality&fp=f&pbk=k&sni=s&sid=d#M";
+
+json entry(const std::string& name, const std::string& domain, int port) {
+  return json::object({{name, {{"domain", domain}, {"port", port}}}});
+}
+
+class add_sub : public testing::import_fixture {
+ protected:
+  void SetUp() override {
+    import_fixture::SetUp();
+    testing::write_file(config_file(), compact_defaults);
+    new_log_lines();
+  }
+
+  bool import(const std::string& sub) {
+    const auto answer = invoke("add_sub", {{"sub", sub}});
+    EXPECT_EQ(answer.value, answer.ok) << answer.value;
+    return answer.ok;
+  }
+
+  // Returns the log lines since the last call, without the settings text lines.
+  std::vector<std::string> steps() {
+    std::vector<std::string> kept;
+    for (auto& line : new_log_lines()) {
+      if (!line.starts_with("CONFIG: ")) {
+        kept.push_back(std::move(line));
+      }
+    }
+    return kept;
+  }
+};
+
+TEST_F(add_sub, pasted_subscription_logs_every_step_in_order) {
+  const std::string sub = to_base64(link_a + "\n" + link_b);
+  ASSERT_TRUE(import(sub));
+
+  const std::string reading = "Reading " + config_file().string();
+  const std::string writing = "Writing " + config_file().string();
+  const std::string final_line = "FINAL config update" + std::string(utils::version_endpoint);
+  const std::string length = "[" + std::to_string(sub.size()) + " bytes]";
+  const std::vector<std::string> expected = {
+      "Adding sub: " + length,
+      "Adding sub xray: " + length,
+      "created dir",
+      "Created client",
+      "Detected manual sub",
+      "decoded sub",
+      "Parsed sub: trojan://***@a.example:443?security=tls#A",
+      "trojan://***@b.example:8443?security=tls&type=ws&path=%2Fw#B",
+      reading,
+      "Successfully read config",
+      "Updated sub in config",
+      writing,
+      "Successfully wrote to config",
+      "Updated config",
+      "Got 2 servers",
+      "Adding server xray: trojan://***@a.example:443?security=tls#A",
+      "Added server: a.example",
+      reading,
+      "Successfully read config",
+      R"({"A":{"domain":"a.example","port":443}})",
+      writing,
+      "Successfully wrote to config",
+      final_line,
+      "Adding server xray: trojan://***@b.example:8443?security=tls&type=ws&path=%2Fw#B",
+      "Added server: b.example",
+      reading,
+      "Successfully read config",
+      R"({"B":{"domain":"b.example","port":8443}})",
+      writing,
+      "Successfully wrote to config",
+      final_line,
+      reading,
+      "Successfully read config",
+      "Updated sub",
+      writing,
+      "Successfully wrote to config",
+  };
+  EXPECT_EQ(steps(), expected);
+
+  const auto saved = settings();
+  EXPECT_EQ(saved["sub"], sub);
+  EXPECT_EQ(saved["servers"],
+            json::array({entry("A", "a.example", 443), entry("B", "b.example", 8443)}));
+  EXPECT_EQ(server_files(), (std::vector<std::string>{"a.example.json", "b.example.json"}));
+  const auto b = share_link_to_outbound(link_b, LinkRules::SubscriptionLine);
+  EXPECT_EQ(testing::read_file(servers_dir() / "b.example.json"), config::saved_form(b->document));
+}
+
+TEST_F(add_sub, address_is_fetched_without_a_user_agent_of_its_own) {
+  server->serve_file("sub", to_base64(link_a));
+  const std::string address = server->url("/files/sub");
+  ASSERT_TRUE(import(address));
+  const auto lines = steps();
+  EXPECT_EQ(count(lines, "sub starrts with https"), 1u);
+  EXPECT_EQ(count(lines, "Got sub: [" + std::to_string(to_base64(link_a).size()) + " bytes]"), 1u);
+  EXPECT_EQ(count(lines, "Detected manual sub"), 0u);
+  EXPECT_EQ(count(lines, "Got 1 servers"), 1u);
+  ASSERT_EQ(server->requests().size(), 1u);
+  EXPECT_EQ(server->requests()[0].user_agent, std::nullopt);
+  EXPECT_EQ(settings()["sub"], address);
+  EXPECT_EQ(settings()["servers"], json::array({entry("A", "a.example", 443)}));
+}
+
+TEST_F(add_sub, a_final_line_break_ends_the_last_line_and_the_hand_added_links_follow) {
+  testing::write_file(config_file(), R"({"manual_servers":[")" + link_m + R"("],"servers":[]})");
+  ASSERT_TRUE(import(to_base64(link_a + "\n" + link_b + "\n")));
+  EXPECT_EQ(count(steps(), "Got 2 servers"), 1u);
+  EXPECT_EQ(settings()["servers"],
+            json::array({entry("A", "a.example", 443), entry("B", "b.example", 8443),
+                         entry("M", "m.example", 443)}));
+  EXPECT_EQ(server_files(),
+            (std::vector<std::string>{"a.example.json", "b.example.json", "m.example.json"}));
+}
+
+TEST_F(add_sub, crlf_lines_leave_a_carriage_return_in_the_names) {
+  ASSERT_TRUE(import(to_base64(link_a + "\r\n" + link_b + "\r\n")));
+  EXPECT_EQ(settings()["servers"],
+            json::array({entry("A\r", "a.example", 443), entry("B\r", "b.example", 8443)}));
+  EXPECT_EQ(server_files(), (std::vector<std::string>{"a.example.json", "b.example.json"}));
+}
+
+TEST_F(add_sub, empty_lines_other_than_a_final_line_break_still_fail) {
+  struct row {
+    const char* name;
+    std::string decoded;
+    const char* got;
+    std::size_t entries;
+  };
+  const std::vector<row> rows = {
+      {"two line breaks at the end", link_a + "\n\n", "Got 2 servers", 1},
+      {"an empty line inside", link_a + "\n\n" + link_b, "Got 3 servers", 1},
+      {"a lone line break", "\n", "Got 1 servers", 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    testing::write_file(config_file(), compact_defaults);
+    steps();
+    EXPECT_FALSE(import(to_base64(r.decoded)));
+    EXPECT_EQ(count(steps(), r.got), 1u);
+    EXPECT_EQ(settings()["servers"].size(), r.entries);
+  }
+}
+
+TEST_F(add_sub, empty_pasted_text_saves_the_empty_sub_and_fails_on_its_one_piece) {
+  testing::write_file(config_file(), R"({"servers":[],"sub":"old"})");
+  EXPECT_FALSE(import(""));
+  const auto lines = steps();
+  EXPECT_EQ(count(lines, "Got 1 servers"), 1u);
+  EXPECT_EQ(count(lines, "Adding server xray: "), 1u);
+  EXPECT_EQ(settings(), json::parse(R"({"servers":[],"sub":""})"));
+  EXPECT_TRUE(server_files().empty());
+}
+
+TEST_F(add_sub, two_imports_double_the_entries_and_one_host_keeps_one_file) {
+  const std::string same_host = "trojan://pass-c@a.example:9443?security=tls#C";
+  const std::string sub = to_base64(link_a + "\n" + same_host);
+  ASSERT_TRUE(import(sub));
+  ASSERT_TRUE(import(sub));
+  const json a = entry("A", "a.example", 443);
+  const json c = entry("C", "a.example", 9443);
+  EXPECT_EQ(settings()["servers"], json::array({a, c, a, c}));
+  EXPECT_EQ(server_files(), (std::vector<std::string>{"a.example.json"}));
+  EXPECT_EQ(server_file("a.example.json")["outbounds"][0]["settings"]["servers"][0]["port"], 9443);
+}
+
+// What each failure leaves: "sub" unsaved and the servers folder only, unless said otherwise.
+TEST_F(add_sub, failures_before_anything_is_saved) {
+  server->serve_file("not-utf8", to_base64("\xff\xfe"));
+  server->serve_file("crlf", to_base64(link_a) + "\r\n");
+  struct row {
+    const char* name;
+    std::string sub;
+    const char* error_line;  // the start of the Error line, or nullptr for none
+  };
+  const std::vector<row> rows = {
+      {"a status of 404", server->url("/status/404"), "ERROR: Could not get the sub: "},
+      {"six redirects", server->url("/redirect/6"), "ERROR: Could not get the sub: "},
+      {"nothing listens", "https://127.0.0.1:1/files/sub", "ERROR: Could not get the sub: "},
+      {"a body of 10 MiB and one byte", server->url("/size/10485761"), nullptr},
+      {"fetched Base64 with a final CR LF", server->url("/files/crlf"),
+       "ERROR: Could not decode from base64: "},
+      {"fetched content that is not UTF-8", server->url("/files/not-utf8"), nullptr},
+      {"http is pasted text", "http://127.0.0.1/files/sub",
+       "ERROR: Could not decode from base64: "},
+      {"upper-case scheme is pasted text", "HTTPS://127.0.0.1/x",
+       "ERROR: Could not decode from base64: "},
+      {"a leading blank is pasted text", " " + server->url("/files/sub"),
+       "ERROR: Could not decode from base64: "},
+      {"pasted Base64 with a final line feed", to_base64(link_a) + "\n",
+       "ERROR: Could not decode from base64: "},
+      {"pasted Base64 with blanks", to_base64(link_a.substr(0, 3)) + " " + to_base64(link_a.substr(3)),
+       "ERROR: Could not decode from base64: "},
+      {"pasted Base64 without its =", "YQ", "ERROR: Could not decode from base64: "},
+      {"pasted content that is not UTF-8", to_base64("\xc3\x28"), nullptr},
+  };
+  const std::string before = R"({"servers":[],"sub":"before"})";
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    testing::write_file(config_file(), before);
+    std::filesystem::remove_all(servers_dir());
+    EXPECT_FALSE(import(r.sub));
+    const auto lines = steps();
+    EXPECT_EQ(has_line_starting(lines, "ERROR: "), r.error_line != nullptr);
+    if (r.error_line != nullptr) {
+      EXPECT_TRUE(has_line_starting(lines, r.error_line));
+    }
+    EXPECT_EQ(count(lines, "Updated sub in config"), 0u);
+    EXPECT_EQ(testing::read_file(config_file()), before);
+    EXPECT_TRUE(std::filesystem::is_directory(servers_dir()));
+    EXPECT_TRUE(server_files().empty());
+  }
+}
+
+TEST_F(add_sub, a_slow_body_fails_without_an_error_line) {
+  testing::write_file(config_file(), R"({"servers":[]})");
+  EXPECT_FALSE(import(server->url("/slow")));
+  EXPECT_FALSE(has_line_starting(steps(), "ERROR: "));
+  EXPECT_EQ(testing::read_file(config_file()), R"({"servers":[]})");
+}
+
+TEST_F(add_sub, a_hand_added_link_that_is_not_text_fails_after_sub_is_saved) {
+  testing::write_file(config_file(), R"({"manual_servers":[")" + link_m + R"(",7],"servers":[]})");
+  EXPECT_FALSE(import(to_base64(link_a)));
+  EXPECT_EQ(count(steps(), "Adding server xray: "), 0u);
+  EXPECT_EQ(settings()["sub"], to_base64(link_a));
+  EXPECT_EQ(settings()["servers"], json::array());
+  EXPECT_TRUE(server_files().empty());
+}
+
+TEST_F(add_sub, failures_while_converting_keep_what_came_before) {
+  const std::string long_host = "trojan://p@" + std::string(300, 'h') + ":443#L";
+  struct row {
+    const char* name;
+    std::string settings;
+    std::string decoded;
+    std::vector<std::string> files;
+    std::size_t entries;
+  };
+  const std::vector<row> rows = {
+      {"a line without #",
+       R"({"servers":[]})",
+       link_a + "\ntrojan://p@x.example:443",
+       {"a.example.json"},
+       1},
+      {"a port that is not a number",
+       R"({"servers":[]})",
+       link_a + "\ntrojan://p@x.example:44x#X",
+       {"a.example.json"},
+       1},
+      {"a file the file system refuses",
+       R"({"servers":[]})",
+       link_a + "\n" + long_host,
+       {"a.example.json"},
+       1},
+      {"servers is not an array", R"({"servers":5})", link_a, {"a.example.json"}, 0},
+      {"servers is missing", R"({})", link_a, {"a.example.json"}, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    testing::write_file(config_file(), r.settings);
+    std::filesystem::remove_all(servers_dir());
+    const std::string sub = to_base64(r.decoded);
+    EXPECT_FALSE(import(sub));
+    const auto saved = settings();
+    EXPECT_EQ(saved["sub"], sub);
+    const json servers = saved.value("servers", json());
+    EXPECT_EQ(servers.is_array() ? servers.size() : 0u, r.entries);
+    EXPECT_EQ(server_files(), r.files);
+  }
+}
+
+TEST_F(add_sub, settings_that_do_not_parse_are_kept_aside_and_the_import_fails) {
+  testing::write_file(config_file(), "{not json");
+  EXPECT_FALSE(import(to_base64(link_a)));
+  EXPECT_EQ(settings(), json::parse(R"({"sub":")" + to_base64(link_a) + R"("})"));
+  EXPECT_EQ(testing::read_file(config_file().string() + ".bak"), "{not json");
+  EXPECT_EQ(server_files(), (std::vector<std::string>{"a.example.json"}));
+}
+
+TEST_F(add_sub, the_log_holds_no_user_id_token_or_base64_text) {
+  const std::string secret_link = "vless://uid-5ecret-7777@s.example:443?security=reality#S";
+  const std::string content = to_base64(secret_link + "\n" + link_a);
+  server->serve_file("t0k3n-XYZ", content);
+  ASSERT_TRUE(import(server->url("/files/t0k3n-XYZ")));
+  EXPECT_TRUE(invoke("add_server", {{"s", "trojan://uid-5ecret-8888@h.example:443#H"}}).ok);
+  EXPECT_TRUE(invoke("update_sub").ok);
+  ASSERT_TRUE(import(content));
+
+  const std::string log = testing::read_file(log_file());
+  EXPECT_EQ(log.find("uid-5ecret"), std::string::npos);
+  EXPECT_EQ(log.find("pass-a"), std::string::npos);
+  EXPECT_EQ(log.find("t0k3n"), std::string::npos);
+  EXPECT_EQ(log.find(content), std::string::npos);
+  EXPECT_EQ(log.find(content.substr(0, 16)), std::string::npos);
+}
+
+TEST_F(add_sub, a_selection_saved_during_an_import_is_kept) {
+  std::string many;
+  for (int i = 0; i < 150; ++i) {
+    many += "trojan://p@host-" + std::to_string(i) + ".example:443#N" + std::to_string(i) + "\n";
+  }
+  auto imported = send("add_sub", {{"sub", to_base64(many)}});
+  std::vector<std::future<shell::invoke_answer>> selections;
+  for (int i = 0; i < 40; ++i) {
+    selections.push_back(send("set_selected_server", {{"server", "pick-" + std::to_string(i)}}));
+    selections.back().wait();
+  }
+  EXPECT_TRUE(imported.get().ok);
+  const auto saved = settings();
+  EXPECT_EQ(saved["selected_server"], "pick-39");
+  EXPECT_EQ(saved["servers"].size(), 150u);
+}
+
+}  // namespace
+}  // namespace nimbra::xray
