@@ -39,7 +39,10 @@ class app_handle {
 // An application without windows, for the tools and tests that run the back end alone.
 class headless_app final : public app_handle {
  public:
-  explicit headless_app(std::string identifier) : identifier_(std::move(identifier)) {}
+  // `base` stands in for the per-user data folder when given (tests on systems where the
+  // folder cannot be redirected through the environment).
+  explicit headless_app(std::string identifier, std::filesystem::path base = {})
+      : identifier_(std::move(identifier)), base_(std::move(base)) {}
 
   std::string identifier() const override { return identifier_; }
   expected<std::filesystem::path> app_data_dir() const override;
@@ -48,6 +51,7 @@ class headless_app final : public app_handle {
 
  private:
   std::string identifier_;
+  std::filesystem::path base_;
 };
 
 }  // namespace nimbra::shell

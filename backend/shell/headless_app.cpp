@@ -5,6 +5,9 @@
 namespace nimbra::shell {
 
 expected<std::filesystem::path> headless_app::app_data_dir() const {
+  if (!base_.empty()) {
+    return base_ / identifier_;
+  }
   auto base = platform::app_data_base_dir();
   if (!base) {
     return base;

@@ -41,7 +41,10 @@ std::string mask_subscription(std::string_view sub) {
 }
 
 std::string mask_base64(std::string_view content) {
-  return "[" + std::to_string(content.size()) + " bytes]";
+  std::string out = std::to_string(content.size());
+  out.insert(0, 1, '[');
+  out.append(" bytes]");
+  return out;
 }
 
 }  // namespace nimbra::utils

@@ -1,5 +1,7 @@
 #include <atomic>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -19,7 +21,12 @@ TEST_F(settings_concurrency, edits_sent_at_once_never_overwrite_each_other_nor_t
   std::atomic<int> torn{0};
   std::thread reader([&] {
     while (!done) {
-      const auto text = testing::read_file(config_file());
+      // Windows refuses to open a file while it is being renamed over; only what was read counts.
+      std::ifstream in(config_file(), std::ios::binary);
+      if (!in) {
+        continue;
+      }
+      const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       if (!nlohmann::json::accept(text)) {
         ++torn;
       }

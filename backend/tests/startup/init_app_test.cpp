@@ -69,8 +69,8 @@ TEST_F(init_app_test, a_data_folder_that_cannot_be_made_ends_start_up_with_the_l
   // A file where the data folder's parent should be keeps the folder from being made.
   const auto blocker = root_->path() / "blocked";
   testing::write_file(blocker, "");
-  ::setenv("XDG_DATA_HOME", blocker.c_str(), 1);
-  auto started = platform::block_on(init_app(app_));
+  auto blocked_app = std::make_shared<shell::headless_app>("com.nimbra.dev", blocker);
+  auto started = platform::block_on(init_app(blocked_app));
   ASSERT_FALSE(started);
   EXPECT_TRUE(started.error().starts_with("ERROR: Could not create logger: ")) << started.error();
 }

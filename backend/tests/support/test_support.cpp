@@ -26,8 +26,26 @@ temp_dir::temp_dir() {
 }
 
 temp_dir::~temp_dir() {
+  // One pass over a list made first: on Windows a file that is still open (the log file) cannot
+  // be removed, and remove_all would then go round the folder for ever.
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::vector<std::filesystem::path> entries;
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    entries.push_back(it->path());
+  }
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    std::filesystem::remove(*entry, ignored);
+  }
+  std::filesystem::remove(path_, ignored);
+}
+
+void set_env(const char* name, const std::filesystem::path& value) {
+#ifdef _WIN32
+  _wputenv_s(std::filesystem::path(name).c_str(), value.c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
 }
 
 std::string read_file(const std::filesystem::path& path) {
@@ -53,9 +71,14 @@ std::vector<std::string> log_messages(const std::filesystem::path& log_file) {
 
 void started_app::SetUp() {
   root_ = std::make_unique<temp_dir>();
-  ::setenv("XDG_DATA_HOME", (root_->path() / "data").c_str(), 1);
-  ::setenv("XDG_STATE_HOME", (root_->path() / "state").c_str(), 1);
+  set_env("XDG_DATA_HOME", root_->path() / "data");
+  set_env("XDG_STATE_HOME", root_->path() / "state");
+#ifdef _WIN32
+  // The roaming application-data folder cannot be redirected through the environment.
+  app_ = std::make_shared<shell::headless_app>("com.nimbra.dev", root_->path() / "data");
+#else
   app_ = std::make_shared<shell::headless_app>("com.nimbra.dev");
+#endif
   data_dir_ = root_->path() / "data" / "com.nimbra.dev";
   auto started = platform::block_on(main::init_app(app_));
   ASSERT_TRUE(started) << started.error();

@@ -24,6 +24,9 @@ class temp_dir {
   std::filesystem::path path_;
 };
 
+// Sets an environment variable of this process.
+void set_env(const char* name, const std::filesystem::path& value);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 

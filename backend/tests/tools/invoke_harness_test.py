@@ -7,7 +7,7 @@ import tempfile
 
 
 def main() -> int:
-    harness = sys.argv[1]
+    harness = sys.argv[1:]  # the harness, behind the emulator that runs it, if any
     with tempfile.TemporaryDirectory() as root:
         env = dict(os.environ, XDG_DATA_HOME=os.path.join(root, "data"),
                    XDG_STATE_HOME=os.path.join(root, "state"))
@@ -19,7 +19,7 @@ def main() -> int:
             {"cmd": "add_sub", "args": {}},
         ]
         text = "\n".join(json.dumps(line) for line in lines) + "\nnot json\n"
-        done = subprocess.run([harness], input=text, capture_output=True, text=True, env=env,
+        done = subprocess.run(harness, input=text, capture_output=True, text=True, env=env,
                               timeout=30, check=False)
         got = [json.loads(line) for line in done.stdout.splitlines()]
         expected = [

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace nimbra::platform {
+
+// Returns the system's description of a Windows error code, without the trailing line break.
+std::string system_message(DWORD code);
+
+// Returns the UTF-16 form of UTF-8 text.
+std::wstring to_wide(std::string_view utf8);
+
+}  // namespace nimbra::platform
