@@ -10,6 +10,7 @@
 #include "config/app_data_dir.h"
 #include "config/settings_document.h"
 #include "platform/log.h"
+#include "platform/path_text.h"
 #include "utils/utf8.h"
 
 namespace nimbra::commands {
@@ -65,7 +66,7 @@ boost::asio::awaitable<expected<bool>> get_new() {
 
 boost::asio::awaitable<expected<bool>> check_permissions() {
   auto held = co_await config::APP_DATA_DIR.lock();
-  const auto path_text = utils::to_utf8_lossy(held->string());
+  const auto path_text = utils::to_utf8_lossy(platform::path_text(*held));
   co_return path_text.find("C:") == std::string::npos;
 }
 

@@ -1,5 +1,6 @@
-#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -33,16 +34,26 @@ TEST_F(app_commands, get_logs_answers_the_text_written_since_start_up) {
   EXPECT_NE(text.find("ENABLE TUN"), std::string::npos);
 }
 
+void set_time_zone(const char* zone) {
+  testing::set_env("TZ", zone);
+#ifdef _WIN32
+  _tzset();
+#else
+  tzset();
+#endif
+}
+
 TEST_F(app_commands, get_logs_reads_the_file_of_this_run_after_the_date_has_changed) {
   // Local dates at UTC+14 and UTC-12 are 26 hours apart, so they always differ.
-  ::setenv("TZ", "EAST-14", 1);
+  set_time_zone("AAA-14");
   ASSERT_TRUE(platform::block_on(main::init_app(app_)));
   const auto file = log_file();
-  ::setenv("TZ", "WEST+12", 1);
-  ASSERT_NE(data_dir() / (platform::local_date_text() + ".log"), file);
+  set_time_zone("BBB+12");
+  const auto date_now = platform::local_date_text();
   invoke("enable_tun");
   const auto answer = invoke("get_logs");
-  ::unsetenv("TZ");
+  set_time_zone("");
+  ASSERT_NE(data_dir() / (date_now + ".log"), file);
   ASSERT_TRUE(answer.ok) << answer.value;
   EXPECT_EQ(answer.value, testing::read_file(file));
   EXPECT_NE(answer.value.get<std::string>().find("ENABLE TUN"), std::string::npos);
@@ -50,12 +61,24 @@ TEST_F(app_commands, get_logs_reads_the_file_of_this_run_after_the_date_has_chan
 
 TEST_F(app_commands, get_logs_fails_with_the_cause_when_the_file_is_gone) {
   const auto file = log_file();
-  std::filesystem::remove(file);
+  std::error_code kept;
+  std::filesystem::remove(file, kept);
+  if (std::filesystem::exists(file)) {
+    GTEST_SKIP() << "this system keeps a file that is open for writing";
+  }
   const auto answer = invoke("get_logs");
   ASSERT_FALSE(answer.ok);
   const std::string failure = answer.value;
   EXPECT_TRUE(failure.starts_with("ERROR: Could not read logs: ")) << failure;
   EXPECT_GT(failure.size(), std::string_view("ERROR: Could not read logs: ").size());
+}
+
+TEST_F(app_commands, get_logs_fails_on_a_file_that_is_not_utf8) {
+  std::ofstream(log_file(), std::ios::binary | std::ios::app) << "\xff\n";
+  const auto answer = invoke("get_logs");
+  ASSERT_FALSE(answer.ok);
+  EXPECT_EQ(answer.value, "ERROR: Could not read logs: the file is not valid UTF-8");
+  EXPECT_EQ(log().back(), "ERROR: Could not read logs: the file is not valid UTF-8");
 }
 
 TEST_F(app_commands, get_new_answers_true_once_and_again_after_clear) {

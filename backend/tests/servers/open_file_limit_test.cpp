@@ -1,3 +1,6 @@
+// Windows has no limit on open files to raise.
+#ifndef _WIN32
+
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -28,3 +31,5 @@ TEST_F(open_file_limit, start_up_raises_the_soft_limit_to_the_hard_limit) {
 
 }  // namespace
 }  // namespace nimbra::main
+
+#endif
