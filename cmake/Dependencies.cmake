@@ -20,3 +20,12 @@ endif()
 add_library(nimbra_asio INTERFACE)
 target_link_libraries(nimbra_asio INTERFACE Boost::headers Threads::Threads)
 target_compile_definitions(nimbra_asio INTERFACE BOOST_ASIO_NO_DEPRECATED)
+
+# Brotli for the page files; GTK 3, WebKitGTK 4.1 and Xlib for the desktop shell. The Windows build
+# has the back end alone so far.
+if(NOT WIN32)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(NIMBRA_BROTLI_ENC REQUIRED IMPORTED_TARGET libbrotlienc)
+  pkg_check_modules(NIMBRA_BROTLI_DEC REQUIRED IMPORTED_TARGET libbrotlidec)
+  pkg_check_modules(NIMBRA_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 x11)
+endif()

@@ -9,6 +9,7 @@
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -56,6 +57,9 @@ class async_mutex {
     auto shared = std::make_shared<Handler>(std::move(handler));
     waiter resume = [shared] {
       auto executor = asio::get_associated_executor(*shared);
+      // Counted work until post has returned: the waiter may run to its end at once, and its
+      // runtime must not be joined and destroyed while post is still signalling its threads.
+      const auto working = asio::make_work_guard(executor);
       // Resuming through post keeps the coroutine off the unlocking task's call stack.
       asio::post(executor, std::move(*shared));
     };

@@ -1,14 +1,23 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/expected.h"
 
 namespace nimbra::shell {
 
-// What a new window is made of: its label, the page it shows (a path inside the page files), its
-// title and options.
+// A width and a height in logical pixels.
+struct window_size {
+  int width = 0;
+  int height = 0;
+};
+
+// What a new window is made of: its label, the page it shows (a path inside the page files; the
+// page "index.html" is shown at the origin's root), its title and options. Unset sizes are the
+// shell's defaults.
 struct window_spec {
   std::string label;
   std::string page;
@@ -16,6 +25,24 @@ struct window_spec {
   bool centred = false;
   bool resizable = true;
   bool fullscreen = false;
+  bool visible = true;
+  std::optional<window_size> size;
+  std::optional<window_size> min_size;
+  std::optional<window_size> max_size;
+};
+
+// One window of the application. Its operations may be called from any thread; the shell carries
+// them out on its event-loop thread.
+class window_handle {
+ public:
+  virtual ~window_handle() = default;
+
+  virtual std::string label() const = 0;
+  // Shows the window and brings it to the front; fails when the shell cannot.
+  virtual expected<void> show() = 0;
+  // Hides the window; it keeps its page and state.
+  virtual expected<void> hide() = 0;
+  virtual bool is_visible() const = 0;
 };
 
 // The application as the back end sees it: the path resolver and the windows.
@@ -29,11 +56,12 @@ class app_handle {
   // Returns the per-user application-data folder joined with the bundle identifier.
   virtual expected<std::filesystem::path> app_data_dir() const = 0;
 
-  // Creates a window at run time; a label already in use fails with a text containing "exists".
+  // Creates and shows a window at run time; a label already in use fails with a text containing
+  // "exists".
   virtual expected<void> create_window(const window_spec& spec) = 0;
 
-  // Shows the window with this label; returns false when there is none.
-  virtual bool show_window(const std::string& label) = 0;
+  // Returns the window with this label, or nullptr when there is none.
+  virtual std::shared_ptr<window_handle> get_window(const std::string& label) = 0;
 };
 
 // An application without windows, for the tools and tests that run the back end alone.
@@ -47,7 +75,7 @@ class headless_app final : public app_handle {
   std::string identifier() const override { return identifier_; }
   expected<std::filesystem::path> app_data_dir() const override;
   expected<void> create_window(const window_spec& spec) override;
-  bool show_window(const std::string&) override { return false; }
+  std::shared_ptr<window_handle> get_window(const std::string&) override { return nullptr; }
 
  private:
   std::string identifier_;

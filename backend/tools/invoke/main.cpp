@@ -1,15 +1,18 @@
 // nimbra-invoke: runs the real start-up job, then answers one JSON line of output for every JSON
 // line {"cmd": "<name>", "args": {...}} read from standard input, through the command table.
+// With --quit it runs the quit job after the last line, as the program does before it ends.
 
 #include <future>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "main/command_table.h"
 #include "main/init_app.h"
+#include "main/quit_job.h"
 #include "platform/async_runtime.h"
 #include "shell/app_handle.h"
 
@@ -37,7 +40,12 @@ json answer_line(const std::string& line, const std::shared_ptr<nimbra::shell::a
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool quit = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--quit") {
+      quit = true;
+      continue;
+    }
     std::cerr << "nimbra-invoke: unknown option " << argv[i] << "\n";
     return 2;
   }
@@ -52,6 +60,9 @@ int main(int argc, char** argv) {
       continue;
     }
     std::cout << answer_line(line, app).dump() << std::endl;
+  }
+  if (quit) {
+    nimbra::platform::block_on(nimbra::main::cleanup_before_quit());
   }
   return 0;
 }

@@ -1,0 +1,229 @@
+// This machine has no registry: the values live in registry.json in the program's state folder,
+// as {"<hive>\<key path>": {"<value name>": {"type": "REG_SZ", "data": "<hex bytes>"}}}, and each
+// WinINet notification is one line of wininet.log beside it.
+
+#include "platform/registry.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+namespace nimbra::platform::registry {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string system_text(int error) {
+  return std::system_category().message(error);
+}
+
+expected<fs::path> state_folder() {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  if (xdg != nullptr && fs::path(xdg).is_absolute()) {
+    return fs::path(xdg) / "com.nimbra.dev";
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    return unexpected("neither XDG_STATE_HOME nor HOME is set");
+  }
+  return fs::path(home) / ".local" / "state" / "com.nimbra.dev";
+}
+
+// Keeps this process's read-change-replace steps of the file from overlapping.
+std::mutex& file_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::string hive_name(hive root) {
+  switch (root) {
+    case hive::current_user:
+      break;
+  }
+  return "HKEY_CURRENT_USER";
+}
+
+std::string_view type_name(value_type type) {
+  return type == value_type::dword ? "REG_DWORD" : "REG_SZ";
+}
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * bytes.size());
+  for (const auto b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 0x0F];
+  }
+  return out;
+}
+
+expected<std::string> read_whole(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return unexpected(system_text(errno));
+  }
+  std::string text;
+  std::array<char, 4096> buffer{};
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      return unexpected(system_text(error));
+    }
+    if (got == 0) {
+      break;
+    }
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+// Returns the whole registry; a missing file is an empty one.
+expected<json> read_registry(const fs::path& file) {
+  if (!fs::exists(file)) {
+    return json::object();
+  }
+  auto text = read_whole(file);
+  if (!text) {
+    return unexpected(std::move(text).error());
+  }
+  json parsed = json::parse(*text, nullptr, false);
+  if (!parsed.is_object()) {
+    return unexpected(file.string() + " does not hold a registry");
+  }
+  return parsed;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) {
+      continue;
+    }
+    if (put < 0) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+// Writes a whole new file beside the old one and renames it over it, so that a reader never sees
+// a file in part.
+expected<void> replace_registry(const fs::path& file, const json& registry) {
+  static std::atomic<unsigned> counter{0};
+  const fs::path temporary =
+      file.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return unexpected(system_text(errno));
+  }
+  const bool written = write_all(fd, registry.dump(2) + "\n") && ::fsync(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+    const int failure = written ? errno : error;
+    ::unlink(temporary.c_str());
+    return unexpected(system_text(failure));
+  }
+  return {};
+}
+
+}  // namespace
+
+struct key::impl {
+  fs::path file;
+  std::string name;
+};
+
+key::key(std::unique_ptr<impl> state) : impl_(std::move(state)) {}
+key::key(key&&) noexcept = default;
+key& key::operator=(key&&) noexcept = default;
+key::~key() = default;
+
+void key::close() {
+  impl_.reset();
+}
+
+expected<key> open_key(hive root, std::string_view sub_key, std::uint32_t access) {
+  if ((access & key_set_value) == 0) {
+    return unexpected("this registry stand-in only opens keys for setting values");
+  }
+  auto folder = state_folder();
+  if (!folder) {
+    return unexpected(std::move(folder).error());
+  }
+  std::error_code made;
+  fs::create_directories(*folder, made);
+  if (made) {
+    return unexpected(made.message());
+  }
+  const fs::path file = *folder / "registry.json";
+  std::lock_guard lock(file_lock());
+  if (auto readable = read_registry(file); !readable) {
+    return unexpected(std::move(readable).error());
+  }
+  if (::access(folder->c_str(), W_OK) != 0 ||
+      (fs::exists(file) && ::access(file.c_str(), W_OK) != 0)) {
+    return unexpected(system_text(errno));
+  }
+  return key(
+      std::make_unique<key::impl>(key::impl{file, hive_name(root) + "\\" + std::string(sub_key)}));
+}
+
+expected<void> key::set_value(std::string_view name, value_type type,
+                              std::span<const std::uint8_t> data) {
+  if (!impl_) {
+    return unexpected(system_text(EBADF));
+  }
+  std::lock_guard lock(file_lock());
+  auto registry = read_registry(impl_->file);
+  if (!registry) {
+    return unexpected(std::move(registry).error());
+  }
+  json& values = (*registry)[impl_->name];
+  if (!values.is_object()) {
+    values = json::object();
+  }
+  values[std::string(name)] = {{"type", type_name(type)}, {"data", hex(data)}};
+  return replace_registry(impl_->file, *registry);
+}
+
+}  // namespace nimbra::platform::registry
+
+namespace nimbra::platform::wininet {
+
+bool internet_set_option(std::uint32_t option) {
+  auto folder = registry::state_folder();
+  if (!folder) {
+    return false;
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(*folder, ignored);
+  const auto file = *folder / "wininet.log";
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return false;
+  }
+  const bool written = registry::write_all(fd, std::to_string(option) + "\n");
+  ::close(fd);
+  return written;
+}
+
+}  // namespace nimbra::platform::wininet

@@ -1,0 +1,27 @@
+#include "clash/mihomo_process.h"
+
+#include "xray/core_lifecycle.h"
+
+namespace nimbra::clash {
+namespace {
+
+constexpr xray::core_row mihomo_row{
+    .executable = "mihomo",
+    .log_target = "nimbra::clash",
+    .start_line = "Run CLASH",
+    .create_failure = "ERROR: Could not create mihomo binary command: ",
+    .spawn_failure = "ERROR: Could not spawn mihomo binary: ",
+    .stop_line = "Stop Clash",
+};
+
+}  // namespace
+
+xray::core_start start_mihomo(xray::CoreProcess& clash) {
+  return xray::start_core(clash, mihomo_row, {"-f", clash.config_path.string()});
+}
+
+void stop_mihomo(xray::CoreProcess& clash) {
+  xray::stop_core(clash, mihomo_row);
+}
+
+}  // namespace nimbra::clash

@@ -1,0 +1,79 @@
+#include "main/handlers.h"
+
+#include <boost/asio/awaitable.hpp>
+#include <iostream>
+
+#include "main/init_app.h"
+#include "main/quit_job.h"
+#include "platform/async_runtime.h"
+#include "platform/log.h"
+#include "shell/process_end.h"
+
+namespace nimbra::main {
+
+bool WINDOW_VISIBLE = true;
+
+namespace {
+
+[[noreturn]] void quit() {
+  platform::block_on(cleanup_before_quit());
+  shell::end_process(0);
+}
+
+void toggle_main_window(shell::app_handle& app) {
+  auto window = app.get_window("main");
+  if (!window) {
+    return;
+  }
+  const bool was_visible = WINDOW_VISIBLE;
+  if (was_visible) {
+    (void)window->hide();
+  } else {
+    (void)window->show();
+  }
+  WINDOW_VISIBLE = !was_visible;
+}
+
+}  // namespace
+
+expected<void> setup_app(std::shared_ptr<shell::app_handle> app) {
+  if (auto started = platform::block_on(init_app(std::move(app))); !started) {
+    std::cerr << started.error() << std::endl;
+    shell::end_process(EXIT_FAILURE);
+  }
+  return {};
+}
+
+void handle_tray_event(shell::app_handle& app, const shell::tray_event& event) {
+  using kind = shell::tray_event::kind;
+  if (event.what == kind::left_click) {
+    log::info("nimbra", "Left click on tray");
+    toggle_main_window(app);
+  } else if (event.what == kind::menu_item && event.item_id == "hideshow") {
+    log::info("nimbra", "Hide from tray");
+    toggle_main_window(app);
+  } else if (event.what == kind::menu_item && event.item_id == "quit") {
+    log::info("nimbra", "Quit from tray");
+    quit();
+  }
+}
+
+void handle_window_event(shell::window_event& event) {
+  if (event.what() != shell::window_event::kind::close_requested) {
+    return;
+  }
+  (void)event.window().hide();
+  event.prevent_close();
+  if (event.window().label() == "main") {
+    WINDOW_VISIBLE = false;
+  }
+}
+
+void handle_run_event(shell::app_handle&, const shell::run_event& event) {
+  if (event.what == shell::run_event::kind::exit) {
+    std::cout << "Quit from RunEvent" << std::endl;
+    quit();
+  }
+}
+
+}  // namespace nimbra::main

@@ -1,0 +1,49 @@
+#include "xray/core_lifecycle.h"
+
+#include <optional>
+#include <utility>
+
+#include "platform/log.h"
+
+namespace nimbra::xray {
+namespace {
+
+AppError logged_failure(const core_row& row, std::string_view line, const std::string& cause) {
+  std::string text = std::string(line) + cause;
+  log::error(row.log_target, text);
+  return AppError{AppError::variant::Xray, std::move(text)};
+}
+
+}  // namespace
+
+core_start start_core(CoreProcess& core, const core_row& row, const std::vector<std::string>& args,
+                      std::string_view shown) {
+  log::info(row.log_target, std::string(row.start_line) + std::string(shown));
+  auto command = platform::create_core_command(row.executable);
+  if (!command) {
+    return unexpected(logged_failure(row, row.create_failure, command.error()));
+  }
+  command->add_args(args);
+  auto child = platform::spawn(*command);
+  if (!child) {
+    return unexpected(logged_failure(row, row.spawn_failure, child.error()));
+  }
+  log::info(row.log_target, "SPAWNED");
+  core.child.write([&](std::optional<platform::ChildProcess>& slot) { slot = std::move(*child); });
+  return {};
+}
+
+void stop_core(CoreProcess& core, const core_row& row) {
+  log::info(row.log_target, row.stop_line);
+  core.child.write([&](std::optional<platform::ChildProcess>& slot) {
+    auto taken = std::exchange(slot, std::nullopt);
+    if (!taken) {
+      return;
+    }
+    if (auto killed = std::move(*taken).kill(); !killed) {
+      log::error(row.log_target, "ERROR: Failed to kill child process: " + killed.error());
+    }
+  });
+}
+
+}  // namespace nimbra::xray

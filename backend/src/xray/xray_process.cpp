@@ -1,0 +1,39 @@
+#include "xray/xray_process.h"
+
+#include <string>
+
+#include "xray/core_lifecycle.h"
+
+namespace nimbra::xray {
+namespace {
+
+constexpr core_row xray_row{
+    .executable = "xray",
+    .log_target = "nimbra::xray",
+    .start_line = "Run Xray: ",
+    .create_failure = "ERROR: Could not create xray binary command: ",
+    .spawn_failure = "ERROR: Could not spawn xray binary: ",
+    .stop_line = "Stopping xray",
+};
+
+// A NUL would cut the path short where the system takes it, so it is refused with the separators.
+bool names_a_file_in_the_folder(std::string_view server) {
+  return server.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
+}
+
+}  // namespace
+
+core_start run_xray(CoreProcess& xray, std::string_view server) {
+  if (!names_a_file_in_the_folder(server)) {
+    return unexpected(
+        AppError{AppError::variant::Config, "ERROR: Invalid server name: " + std::string(server)});
+  }
+  const auto path = xray.config_path / (std::string(server) + ".json");
+  return start_core(xray, xray_row, {"run", "-c", path.string()}, server);
+}
+
+void stop_xray(CoreProcess& xray) {
+  stop_core(xray, xray_row);
+}
+
+}  // namespace nimbra::xray

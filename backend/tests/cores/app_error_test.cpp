@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "xray/app_error.h"
+
+namespace nimbra::xray {
+namespace {
+
+TEST(app_error, the_diagnostic_form_names_the_variant_and_quotes_the_text) {
+  struct row {
+    const char* name;
+    AppError error;
+    std::string form;
+  };
+  const std::vector<row> rows = {
+      {"plain text", {AppError::variant::Xray, "ERROR: x"}, R"(Xray("ERROR: x"))"},
+      {"empty text", {AppError::variant::Config, ""}, R"(Config(""))"},
+      {"quotes and backslashes",
+       {AppError::variant::Main, R"(a "b" \c)"},
+       R"(Main("a \"b\" \\c"))"},
+      {"control characters",
+       {AppError::variant::Xray,
+        "a\nb\tc\rd\x01"
+        "e"},
+       R"(Xray("a\nb\tc\rd\u{1}e"))"},
+      {"non-ASCII stays", {AppError::variant::Xray, "\xc3\xa9"}, "Xray(\"\xc3\xa9\")"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(diagnostic_form(r.error), r.form);
+  }
+}
+
+TEST(app_error, success_reads_as_three_lines) {
+  EXPECT_EQ(multi_line_form(core_start{}), "Ok(\n    (),\n)");
+}
+
+}  // namespace
+}  // namespace nimbra::xray

@@ -1,0 +1,19 @@
+# No desktop shell in the Windows build yet.
+if(WIN32)
+  return()
+endif()
+
+# The real shell under a display: the in-process suite runs through the display wrapper (each
+# test in a process of its own), and the program built with the test page is driven from outside.
+set(with_display ${CMAKE_CURRENT_SOURCE_DIR}/support/with_display)
+nimbra_embed_assets(desktop_test_page FOLDER ${dir}/page)
+target_link_libraries(${suite}_tests PRIVATE nimbra_app desktop_test_page nimbra_pictures
+  PkgConfig::NIMBRA_GTK)
+set_target_properties(${suite}_tests PROPERTIES CROSSCOMPILING_EMULATOR ${with_display})
+
+add_executable(nimbra-test-page ${PROJECT_SOURCE_DIR}/backend/src/main/program/main.cpp)
+target_link_libraries(nimbra-test-page PRIVATE nimbra_app desktop_test_page nimbra_pictures)
+add_test(NAME desktop_program
+  COMMAND ${with_display} python3 ${dir}/program_test.py $<TARGET_FILE:nimbra-test-page>
+    $<TARGET_FILE:nimbra> ${PROJECT_SOURCE_DIR}/build/artefacts)
+set_tests_properties(desktop_program PROPERTIES TIMEOUT 180)

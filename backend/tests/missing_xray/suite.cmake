@@ -1,0 +1,4 @@
+# A folder of its own with every core but xray beside the suite.
+set_target_properties(${suite}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+  ${CMAKE_CURRENT_BINARY_DIR}/${suite})
+nimbra_fake_cores(${suite}_tests ${CMAKE_CURRENT_BINARY_DIR}/${suite} mihomo singbox)
