@@ -13,6 +13,5 @@ boost::asio::awaitable<expected<bool>> check_update_required();
 boost::asio::awaitable<expected<std::string>> get_logs();
 boost::asio::awaitable<expected<bool>> get_new();
 boost::asio::awaitable<expected<bool>> check_permissions();
-boost::asio::awaitable<expected<void>> clear();
 
 }  // namespace nimbra::commands

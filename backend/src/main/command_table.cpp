@@ -19,6 +19,7 @@
 #include "main/command_answer.h"
 #include "main/command_args.h"
 #include "platform/async_runtime.h"
+#include "utils/clear_command.h"
 #include "utils/proxy_commands.h"
 
 namespace nimbra::main {

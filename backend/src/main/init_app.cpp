@@ -7,11 +7,14 @@
 #include "config/settings_store.h"
 #include "platform/local_date.h"
 #include "platform/log.h"
+#include "platform/open_file_limit.h"
 #include "xray/core_process.h"
 
 namespace nimbra::main {
 
 boost::asio::awaitable<expected<void>> init_app(std::shared_ptr<shell::app_handle> app) {
+  // The connect test opens one socket per server, all at once.
+  platform::raise_open_file_limit();
   auto resolved = app->app_data_dir();
   if (!resolved) {
     co_return unexpected(std::move(resolved).error());
