@@ -1,10 +1,33 @@
+#include "commands/update_check.h"
+
+#include <string>
+
 #include "commands/app_commands.h"
-#include "commands/not_built.h"
+#include "commands/version_pieces.h"
+#include "platform/log.h"
+#include "utils/app_version.h"
+#include "utils/endpoints.h"
+#include "utils/https_text.h"
 
 namespace nimbra::commands {
 
+namespace {
+constexpr std::string_view log_target = "nimbra::commands";
+}
+
+expected<bool> check_for_update(std::string_view endpoint) {
+  auto newest = utils::fetch_text(endpoint);
+  if (!newest) {
+    log::error(log_target, newest.error().text);
+    return unexpected(std::move(newest.error().text));
+  }
+  log::info(log_target, "Curent version: " + std::string(utils::app_version));
+  log::info(log_target, "Newest version: " + *newest);
+  return is_newer_version(utils::app_version, *newest);
+}
+
 boost::asio::awaitable<expected<bool>> check_update_required() {
-  co_return not_built("check_update_required");
+  co_return check_for_update(utils::version_endpoint);
 }
 
 }  // namespace nimbra::commands
