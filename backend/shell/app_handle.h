@@ -58,7 +58,7 @@ class app_handle {
 
   // Creates and shows a window at run time; a label already in use fails with a text containing
   // "exists".
-  virtual expected<void> create_window(const window_spec& spec) = 0;
+  virtual expected<void> create_window(const window_spec& wanted) = 0;
 
   // Returns the window with this label, or nullptr when there is none.
   virtual std::shared_ptr<window_handle> get_window(const std::string& label) = 0;
@@ -74,7 +74,7 @@ class headless_app final : public app_handle {
 
   std::string identifier() const override { return identifier_; }
   expected<std::filesystem::path> app_data_dir() const override;
-  expected<void> create_window(const window_spec& spec) override;
+  expected<void> create_window(const window_spec& wanted) override;
   std::shared_ptr<window_handle> get_window(const std::string&) override { return nullptr; }
 
  private:

@@ -15,8 +15,8 @@ expected<std::filesystem::path> headless_app::app_data_dir() const {
   return *base / identifier_;
 }
 
-expected<void> headless_app::create_window(const window_spec& spec) {
-  return unexpected("no window \"" + spec.label + "\" can be made without a display");
+expected<void> headless_app::create_window(const window_spec& wanted) {
+  return unexpected("no window \"" + wanted.label + "\" can be made without a display");
 }
 
 }  // namespace nimbra::shell

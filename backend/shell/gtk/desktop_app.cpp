@@ -42,27 +42,27 @@ std::string page_uri(const std::string& page) {
   return origin + (page.starts_with('/') ? page : "/" + page);
 }
 
-void apply_geometry(GtkWindow* window, const window_spec& spec) {
-  const window_size size = spec.size.value_or(default_window_size);
+void apply_geometry(GtkWindow* window, const window_spec& wanted) {
+  const window_size size = wanted.size.value_or(default_window_size);
   gtk_window_set_default_size(window, size.width, size.height);
   GdkGeometry hints{};
   int mask = 0;
-  if (spec.min_size) {
-    hints.min_width = spec.min_size->width;
-    hints.min_height = spec.min_size->height;
+  if (wanted.min_size) {
+    hints.min_width = wanted.min_size->width;
+    hints.min_height = wanted.min_size->height;
     mask |= GDK_HINT_MIN_SIZE;
   }
-  if (spec.max_size) {
-    hints.max_width = spec.max_size->width;
-    hints.max_height = spec.max_size->height;
+  if (wanted.max_size) {
+    hints.max_width = wanted.max_size->width;
+    hints.max_height = wanted.max_size->height;
     mask |= GDK_HINT_MAX_SIZE;
   }
   if (mask != 0) {
     gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
   }
-  gtk_window_set_resizable(window, spec.resizable);
-  gtk_window_set_position(window, spec.centred ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
-  if (spec.fullscreen) {
+  gtk_window_set_resizable(window, wanted.resizable);
+  gtk_window_set_position(window, wanted.centred ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  if (wanted.fullscreen) {
     gtk_window_fullscreen(window);
   }
 }
@@ -114,12 +114,12 @@ desktop_app::impl::~impl() {
   }
 }
 
-expected<void> desktop_app::impl::create_window(const window_spec& spec) {
-  if (windows.contains(spec.label)) {
-    return unexpected("a window with the label " + spec.label + " already exists");
+expected<void> desktop_app::impl::create_window(const window_spec& wanted) {
+  if (windows.contains(wanted.label)) {
+    return unexpected("a window with the label " + wanted.label + " already exists");
   }
   auto window = std::make_shared<app_window>();
-  window->label = spec.label;
+  window->label = wanted.label;
   window->owner = this;
   window->content = g_object_ptr<WebKitUserContentManager>(webkit_user_content_manager_new());
   gtk::install_bridge(*window);
@@ -132,22 +132,22 @@ expected<void> desktop_app::impl::create_window(const window_spec& spec) {
 
   window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* gtk_window = GTK_WINDOW(window->window);
-  gtk_window_set_title(gtk_window, spec.title.c_str());
-  gtk_window_set_role(gtk_window, spec.label.c_str());
+  gtk_window_set_title(gtk_window, wanted.title.c_str());
+  gtk_window_set_role(gtk_window, wanted.label.c_str());
   if (auto icon = picture_from_png(settings.window_icon_png)) {
     gtk_window_set_icon(gtk_window, icon.get());
   }
-  apply_geometry(gtk_window, spec);
+  apply_geometry(gtk_window, wanted);
   gtk_container_add(GTK_CONTAINER(window->window), GTK_WIDGET(window->view));
   g_signal_connect(window->window, "delete-event", G_CALLBACK(on_delete), window.get());
   g_signal_connect(window->window, "focus-in-event", G_CALLBACK(on_focus_in), window.get());
   g_signal_connect(window->window, "focus-out-event", G_CALLBACK(on_focus_out), window.get());
   g_signal_connect(window->window, "destroy", G_CALLBACK(on_destroy), window.get());
 
-  windows.emplace(spec.label, window);
-  webkit_web_view_load_uri(window->view, page_uri(spec.page).c_str());
+  windows.emplace(wanted.label, window);
+  webkit_web_view_load_uri(window->view, page_uri(wanted.page).c_str());
   gtk_widget_show(GTK_WIDGET(window->view));
-  if (spec.visible) {
+  if (wanted.visible) {
     gtk_widget_show(window->window);
   }
   return {};
@@ -278,8 +278,8 @@ expected<std::unique_ptr<desktop_app>> app_builder::build() {
         *tray_, picture.get(),
         [raw = state.get()](const tray_event& e) { raw->deliver_tray_event(e); });
   }
-  for (const auto& spec : state->settings.windows) {
-    if (auto made = state->create_window(spec); !made) {
+  for (const auto& wanted : state->settings.windows) {
+    if (auto made = state->create_window(wanted); !made) {
       return unexpected(std::move(made).error());
     }
   }

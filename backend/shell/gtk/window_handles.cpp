@@ -63,13 +63,13 @@ class gtk_app_handle final : public app_handle {
     return *base / identifier_;
   }
 
-  expected<void> create_window(const window_spec& spec) override {
-    return call_on_ui([this, &spec]() -> expected<void> {
+  expected<void> create_window(const window_spec& wanted) override {
+    return call_on_ui([this, &wanted]() -> expected<void> {
       auto app = app_.lock();
       if (!app) {
         return unexpected(std::string("the application has ended"));
       }
-      return app->create_window(spec);
+      return app->create_window(wanted);
     });
   }
 

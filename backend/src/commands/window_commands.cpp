@@ -7,14 +7,14 @@
 namespace nimbra::commands {
 
 boost::asio::awaitable<expected<void>> open_settings(std::shared_ptr<shell::app_handle> app) {
-  shell::window_spec spec;
-  spec.label = "settings";
-  spec.page = "settings";
-  spec.title = "Nimbra VPN - Settings";
-  spec.fullscreen = false;
-  spec.resizable = true;
-  spec.centred = true;
-  auto created = app->create_window(spec);
+  shell::window_spec wanted;
+  wanted.label = "settings";
+  wanted.page = "settings";
+  wanted.title = "Nimbra VPN - Settings";
+  wanted.fullscreen = false;
+  wanted.resizable = true;
+  wanted.centred = true;
+  auto created = app->create_window(wanted);
   if (created) {
     co_return expected<void>{};
   }

@@ -36,17 +36,17 @@ shell::tray_settings tray() {
 }
 
 shell::window_spec main_window() {
-  shell::window_spec spec;
-  spec.label = "main";
-  spec.page = "index.html";
-  spec.title = product_name;
-  spec.size = shell::window_size{350, 650};
-  spec.min_size = shell::window_size{350, 600};
-  spec.max_size = shell::window_size{350, 750};
-  spec.resizable = true;
-  spec.centred = false;
-  spec.visible = true;
-  return spec;
+  shell::window_spec wanted;
+  wanted.label = "main";
+  wanted.page = "index.html";
+  wanted.title = product_name;
+  wanted.size = shell::window_size{350, 650};
+  wanted.min_size = shell::window_size{350, 600};
+  wanted.max_size = shell::window_size{350, 750};
+  wanted.resizable = true;
+  wanted.centred = false;
+  wanted.visible = true;
+  return wanted;
 }
 
 shell::app_settings compiled_settings() {

@@ -37,8 +37,8 @@ class fake_app final : public shell::app_handle {
  public:
   std::string identifier() const override { return "com.nimbra.dev"; }
   expected<std::filesystem::path> app_data_dir() const override { return std::filesystem::path(); }
-  expected<void> create_window(const shell::window_spec& spec) override {
-    asked.push_back(spec);
+  expected<void> create_window(const shell::window_spec& wanted) override {
+    asked.push_back(wanted);
     if (create_failure) {
       return unexpected(*create_failure);
     }
@@ -64,14 +64,14 @@ TEST_F(open_settings_test, asks_for_the_settings_window_and_answers_null) {
   auto app = std::make_shared<fake_app>();
   EXPECT_TRUE(open(app));
   ASSERT_EQ(app->asked.size(), 1u);
-  const auto& spec = app->asked[0];
-  EXPECT_EQ(spec.label, "settings");
-  EXPECT_EQ(spec.page, "settings");
-  EXPECT_EQ(spec.title, "Nimbra VPN - Settings");
-  EXPECT_TRUE(spec.centred);
-  EXPECT_TRUE(spec.resizable);
-  EXPECT_FALSE(spec.fullscreen);
-  EXPECT_FALSE(spec.size) << "the size is the shell's default";
+  const auto& wanted = app->asked[0];
+  EXPECT_EQ(wanted.label, "settings");
+  EXPECT_EQ(wanted.page, "settings");
+  EXPECT_EQ(wanted.title, "Nimbra VPN - Settings");
+  EXPECT_TRUE(wanted.centred);
+  EXPECT_TRUE(wanted.resizable);
+  EXPECT_FALSE(wanted.fullscreen);
+  EXPECT_FALSE(wanted.size) << "the size is the shell's default";
   EXPECT_TRUE(new_log_lines().empty());
 }
 

@@ -43,10 +43,10 @@ TEST_F(settings_window, open_settings_twice_creates_the_window_once) {
 }
 
 TEST_F(settings_window, a_label_in_use_is_refused_with_exists) {
-  shell::window_spec spec;
-  spec.label = "main";
-  spec.page = "index.html";
-  auto made = app_->handle()->create_window(spec);
+  shell::window_spec wanted;
+  wanted.label = "main";
+  wanted.page = "index.html";
+  auto made = app_->handle()->create_window(wanted);
   ASSERT_FALSE(made);
   EXPECT_NE(made.error().find("exists"), std::string::npos) << made.error();
 }
