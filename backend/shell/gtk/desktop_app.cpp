@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "shell/gtk/app_state.h"
+#include "shell/gtk/automation.h"
 #include "shell/gtk/end_signals.h"
 #include "shell/gtk/page_bridge.h"
 #include "shell/gtk/page_scheme.h"
@@ -124,9 +125,10 @@ expected<void> desktop_app::impl::create_window(const window_spec& wanted) {
   window->content = g_object_ptr<WebKitUserContentManager>(webkit_user_content_manager_new());
   gtk::install_bridge(*window);
 
-  window->view =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
-                                   "user-content-manager", window->content.get(), nullptr));
+  window->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
+                                              "user-content-manager", window->content.get(),
+                                              "is-controlled-by-automation",
+                                              gtk::controlled_by_automation, nullptr));
   gtk::guard_web_view(*window);
   g_signal_connect(window->view, "load-changed", G_CALLBACK(on_load_changed), window.get());
 
@@ -268,6 +270,7 @@ expected<std::unique_ptr<desktop_app>> app_builder::build() {
   state->handle = gtk::make_app_handle(state);
   state->context = g_object_ptr<WebKitWebContext>(webkit_web_context_new());
   gtk::serve_page_files(state->context.get(), &state->settings.assets);
+  gtk::accept_automation(*state);
 
   if (tray_) {
     auto picture = picture_from_png(tray_->icon_png);
