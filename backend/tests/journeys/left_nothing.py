@@ -1,31 +1,34 @@
-"""Run after every journey: no process that a journey started is left on the machine (the
-program's copies, the fake cores, WebKitWebDriver, the web view's helpers), and no journey left
-its folder behind."""
+"""Run after every journey: no process that a journey started is left on the machine (each of them,
+from WebKitWebDriver to the program's web helpers and the fake cores, carries the journey's
+environment), and no journey left its folder behind."""
 import glob
 import os
 import sys
 import tempfile
 
-NAMES = {"WebKitWebDriver", "WebKitWebProcess", "WebKitNetworkProcess"}
+MARK = b"NIMBRA_JOURNEY_PROGRAM="
 
 
 def journey_processes():
     found = []
     for entry in filter(str.isdigit, os.listdir("/proc")):
         try:
-            exe = os.readlink(f"/proc/{entry}/exe")
+            with open(f"/proc/{entry}/environ", "rb") as file:
+                environment = file.read()
+            with open(f"/proc/{entry}/cmdline", "rb") as file:
+                command = file.read().replace(b"\0", b" ").decode(errors="replace")
         except OSError:
             continue
-        if "/journey-" in exe or os.path.basename(exe) in NAMES:
-            found.append((int(entry), exe))
+        if any(variable.startswith(MARK) for variable in environment.split(b"\0")):
+            found.append((int(entry), command))
     return found
 
 
 def main():
     left = journey_processes()
     folders = glob.glob(os.path.join(tempfile.gettempdir(), "journey-*"))
-    for pid, exe in left:
-        print(f"left running: {pid} {exe}")
+    for pid, command in left:
+        print(f"left running: {pid} {command}")
     for folder in folders:
         print(f"left behind: {folder}")
     return 1 if left or folders else 0
