@@ -22,6 +22,7 @@ import time
 import urllib.request
 
 from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.options import ArgOptions
 from selenium.webdriver.support.ui import WebDriverWait
@@ -226,6 +227,10 @@ class journey:
     def exit_code(self, limit=20):
         wait_for(lambda: os.path.exists(self.exit_file) and open(self.exit_file).read().strip(),
                  limit, "the program to end")
+        try:
+            self.driver.quit()  # the service keeps an ended program's session until it is deleted
+        except WebDriverException:
+            pass
         self.driver = None
         with open(self.exit_file, encoding="ascii") as file:
             return int(file.read())
@@ -254,28 +259,34 @@ class journey:
                                          if b.text == text), None), limit, f"the button {text!r}")
 
     def dialog(self, step, title=TITLE, limit=20):
-        """Waits for a message box that the shell shows for a page's alert, keeps its picture and
+        """Waits for the message box that the shell shows for a page's alert, keeps its picture and
         closes it as a user does."""
         def shown():
             return next((w for w in x11_windows() if w["name"] == title and w["id"] not in self.known
-                         and w["width"] > 50 and map_state(w["id"])), None)
+                         and map_state(w["id"]) and is_dialog(w["id"])), None)
         box = wait_for(shown, limit, f"a message box over {title!r}")
         self.known.add(box["id"])
         self.shots += 1
         picture = os.path.join(self.artefacts, f"{self.shots:02d}-{step}.png")
         subprocess.run(["import", "-window", box["id"], picture], check=True, timeout=30)
-        request_close(box["id"])
-        wait_for(lambda: not map_state(box["id"]), 10, "the message box to close")
 
-    def window_handle(self, title, limit=20):
-        """Switches to the window with this title and returns its handle."""
+        def closed():
+            if not map_state(box["id"]):
+                return True
+            request_close(box["id"])
+            time.sleep(0.5)
+            return not map_state(box["id"])
+        wait_for(closed, 10, "the message box to close")
+
+    def window_handle(self, path, limit=20):
+        """Switches the session to the window whose page is at `path`; returns its handle."""
         def find(d):
             for handle in d.window_handles:
                 d.switch_to.window(handle)
-                if d.title == title:
+                if d.current_url.rstrip("/").endswith(path):
                     return handle
             return None
-        return self.wait(find, limit, f"the window {title!r}")
+        return self.wait(find, limit, f"the window of {path!r}")
 
     def x11_window(self, title, width=None):
         return wait_for(lambda: next((w for w in x11_windows() if w["name"] == title
@@ -393,6 +404,12 @@ class journey:
         text = "\n".join(self.log_lines())
         leaked = [secret for secret in self.secrets if secret and secret in text]
         assert not leaked, f"the log holds {leaked}"
+
+
+def is_dialog(wid):
+    properties = subprocess.run(["xprop", "-id", wid, "_NET_WM_WINDOW_TYPE"], capture_output=True,
+                                text=True, check=False).stdout
+    return "_NET_WM_WINDOW_TYPE_DIALOG" in properties
 
 
 def namespace_processes():

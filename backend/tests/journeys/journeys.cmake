@@ -18,7 +18,7 @@ add_dependencies(nimbra-journey nimbra-fake-core)
 # (with_display). WebDriver's Python client is Debian's, so the system's python3 runs them.
 find_program(NIMBRA_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(journey_sources ${CMAKE_CURRENT_SOURCE_DIR}/journeys)
-set(journey_names new_user)
+set(journey_names new_user manual_subscription auto_option settings_window quit bad_input)
 foreach(name IN LISTS journey_names)
   add_test(NAME journey_${name}
     COMMAND ${journey_sources}/in_namespace ${journey_sources}/hosts
