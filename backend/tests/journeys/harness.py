@@ -269,14 +269,7 @@ class journey:
         self.shots += 1
         picture = os.path.join(self.artefacts, f"{self.shots:02d}-{step}.png")
         subprocess.run(["import", "-window", box["id"], picture], check=True, timeout=30)
-
-        def closed():
-            if not map_state(box["id"]):
-                return True
-            request_close(box["id"])
-            time.sleep(0.5)
-            return not map_state(box["id"])
-        wait_for(closed, 10, "the message box to close")
+        close_window(box["id"], "the message box")
 
     def window_handle(self, path, limit=20):
         """Switches the session to the window whose page is at `path`; returns its handle."""
@@ -288,10 +281,11 @@ class journey:
             return None
         return self.wait(find, limit, f"the window of {path!r}")
 
-    def x11_window(self, title, width=None):
-        return wait_for(lambda: next((w for w in x11_windows() if w["name"] == title
-                                      and (width is None or w["width"] == width)), None),
-                        10, f"the X window {title!r}")
+    def shown_window(self, title, limit=10):
+        """Waits until a window with this title is shown on the display; returns it."""
+        return wait_for(lambda: next((w for w in x11_windows()
+                                      if w["name"] == title and map_state(w["id"])), None),
+                        limit, f"the window {title!r} to show")
 
     def shot(self, step):
         """Keeps a picture of the window the session looks at, numbered in the journey's order."""
@@ -404,6 +398,18 @@ class journey:
         text = "\n".join(self.log_lines())
         leaked = [secret for secret in self.secrets if secret and secret in text]
         assert not leaked, f"the log holds {leaked}"
+
+
+def close_window(wid, what):
+    """Asks the window to close as a window manager's close button does, again every half second
+    while it is still shown (a busy machine may handle the first request late)."""
+    def closed():
+        if not map_state(wid):
+            return True
+        request_close(wid)
+        time.sleep(0.5)
+        return not map_state(wid)
+    wait_for(closed, 15, f"{what} to close")
 
 
 def is_dialog(wid):

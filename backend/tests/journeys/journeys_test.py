@@ -16,7 +16,7 @@ from selenium.webdriver.common.by import By
 import harness
 from harness import (ACCOUNT_BASE, SETTINGS_TITLE, TITLE, base64_text, journey, server_listeners,
                      subscription_server)
-from x11_desktop import map_state, menu_choice, request_close, tray_icon
+from x11_desktop import menu_choice, tray_icon
 
 AUTO_OPTION = "🚀 Auto select"
 ACCOUNT_ID = "5d3c1b2a-9e8f-4a7b-8c6d-1e2f3a4b5c6d"
@@ -106,8 +106,7 @@ class journeys(unittest.TestCase):
         main = run.driver.current_window_handle
         self.ten_clicks(run)
         handle = run.window_handle("/settings")
-        harness.wait_for(lambda: map_state(run.x11_window(SETTINGS_TITLE)["id"]), 10,
-                         "the settings window to show")
+        run.shown_window(SETTINGS_TITLE)
         return main, handle
 
     def check_data_folder(self, run, sub):
@@ -122,7 +121,7 @@ class journeys(unittest.TestCase):
             run.start()
             run.wait_text(".entry-screen", "Subscription")
             run.shot("entry")
-            self.activate(run, ACCOUNT_ID)
+            self.activate(run, ACCOUNT_BASE + ACCOUNT_ID)
             self.wait_for_main_screen(run, first_start=True)
             run.shot("main")
             lines = self.open_list(run)
@@ -210,10 +209,7 @@ class journeys(unittest.TestCase):
             run.button("Add").click()
             harness.wait_for(lambda: run.settings()["manual_servers"] == [link], 10,
                              "the link to be stored")
-            settings_window = run.x11_window(SETTINGS_TITLE)
-            request_close(settings_window["id"])
-            harness.wait_for(lambda: not map_state(settings_window["id"]), 10,
-                             "the settings window to hide")
+            harness.close_window(run.shown_window(SETTINGS_TITLE)["id"], "the settings window")
             run.driver.switch_to.window(main)
             self.open_settings(run)
             self.assertEqual(run.text_of(".tab.active"), "Settings")
