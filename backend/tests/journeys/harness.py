@@ -162,13 +162,15 @@ class journey:
         self.exit_file = os.path.join(self.root, "exit-code")
         self.launcher = os.path.join(self.root, "launch")
         with open(self.launcher, "w", encoding="utf-8") as file:
-            file.write('#!/bin/sh\n"$NIMBRA_JOURNEY_PROGRAM" "$@"\necho $? > "$NIMBRA_JOURNEY_EXIT"\n')
+            file.write('#!/bin/sh\n"$NIMBRA_JOURNEY_PROGRAM" "$@" >>"$NIMBRA_JOURNEY_OUTPUT" 2>&1\n'
+                       'echo $? > "$NIMBRA_JOURNEY_EXIT"\n')
         os.chmod(self.launcher, 0o755)
         self.env = dict(os.environ, XDG_DATA_HOME=os.path.join(self.root, "data"),
                         XDG_STATE_HOME=os.path.join(self.root, "state"),
                         NIMBRA_FAKE_CORE_LOG=os.path.join(self.root, "cores.jsonl"),
                         NIMBRA_JOURNEY_PROGRAM=os.path.join(self.bin, "nimbra"),
-                        NIMBRA_JOURNEY_EXIT=self.exit_file, NO_AT_BRIDGE="1")
+                        NIMBRA_JOURNEY_EXIT=self.exit_file,
+                        NIMBRA_JOURNEY_OUTPUT=os.path.join(self.root, "output"), NO_AT_BRIDGE="1")
         self.artefacts = os.path.join(paths.artefacts, name)
         shutil.rmtree(self.artefacts, ignore_errors=True)
         os.makedirs(self.artefacts)
@@ -372,7 +374,17 @@ class journey:
             self.service.kill()
             self.service.wait()
 
+    def output(self):
+        """What the program wrote on its standard output and error, over all its runs."""
+        try:
+            with open(self.env["NIMBRA_JOURNEY_OUTPUT"], encoding="utf-8", errors="replace") as file:
+                return file.read()
+        except FileNotFoundError:
+            return ""
+
     def _keep_logs(self):
+        with open(os.path.join(self.artefacts, "program-output.txt"), "w", encoding="utf-8") as file:
+            file.write(self.output())
         if os.path.isdir(self.data_dir()):
             with open(os.path.join(self.artefacts, "program.log"), "w", encoding="utf-8") as file:
                 file.write("\n".join(self.log_lines()) + "\n")

@@ -241,6 +241,9 @@ class journeys(unittest.TestCase):
             run.shot("tun")
             menu_choice(tray_icon(TITLE), 2)
             self.assertEqual(run.exit_code(), 0)
+            said = [line.split(maxsplit=3)[-1] for line in run.log_lines() if line.startswith("[")]
+            self.assertEqual(said[-4:], ["Quit from tray", "Reseting system proxy", "Stopping xray",
+                                         "Disable TUN"])
             self.assertFalse(harness.alive(xray["pid"]) or harness.alive(singbox["pid"]))
             run.wait_for_proxy(False)
 
