@@ -10,6 +10,7 @@
 
 #include "platform/builtin_roots.h"
 #include "platform/https_test_anchor.h"
+#include "platform/web_address.h"
 
 namespace nimbra::platform {
 namespace {
@@ -50,10 +51,6 @@ bool starts_with_no_case(std::string_view text, std::string_view prefix) {
            return std::tolower(static_cast<unsigned char>(a)) ==
                   std::tolower(static_cast<unsigned char>(b));
          });
-}
-
-bool has_web_scheme(std::string_view url) {
-  return starts_with_no_case(url, "https://") || starts_with_no_case(url, "http://");
 }
 
 // What one transfer has seen so far.
@@ -113,7 +110,7 @@ struct slist_deleter {
 expected<std::string, https_failure> https_get(std::string_view url,
                                                const std::optional<https_header>& header) {
   using stage = https_failure::stage;
-  if (!has_web_scheme(url) || url.find('\0') != std::string_view::npos) {
+  if (!is_web_address(url)) {
     return unexpected(https_failure{stage::request, "not an http or https address"});
   }
   init_curl_once();

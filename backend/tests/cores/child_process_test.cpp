@@ -1,4 +1,6 @@
+#ifndef _WIN32
 #include <fcntl.h>
+#endif
 
 #include <optional>
 #include <set>
@@ -15,6 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::eventually;
 
+#ifdef _WIN32
+constexpr std::string_view suffix = ".exe";
+#else
+constexpr std::string_view suffix = "";
+#endif
+
 class child_process_test : public ::testing::Test {
  protected:
   testing::temp_dir root_;
@@ -30,6 +38,7 @@ ChildProcess spawn_core(std::string_view name, const std::vector<std::string>& a
   return std::move(*child);
 }
 
+#ifndef _WIN32
 // Returns the descriptors this process would hand to any child: those without close-on-exec.
 std::set<int> inheritable_fds() {
   std::set<int> fds;
@@ -50,13 +59,14 @@ std::set<int> open_fds(int pid) {
   }
   return fds;
 }
+#endif
 
 TEST_F(child_process_test, a_core_beside_the_executable_runs_with_its_arguments_unchanged) {
   const auto own_dir = own_executable_dir();
   ASSERT_TRUE(own_dir) << own_dir.error();
   auto command = create_core_command("xray");
   ASSERT_TRUE(command);
-  EXPECT_EQ(command->program(), *own_dir / "xray");
+  EXPECT_EQ(command->program(), *own_dir / ("xray" + std::string(suffix)));
 
   const std::vector<std::string> args = {"run", "-c", "a b.json", "", "quote\"d", "$HOME;*"};
   auto child = spawn_core("xray", args);
@@ -69,6 +79,7 @@ TEST_F(child_process_test, a_core_beside_the_executable_runs_with_its_arguments_
   EXPECT_TRUE(testing::process_gone(run.pid)) << "kill returns once the core is reaped";
 }
 
+#ifndef _WIN32
 // Returns how many of this process's descriptors are the pipe that the core reads as its input.
 int own_ends_of_core_input(int pid) {
   const auto input = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/0");
@@ -89,16 +100,18 @@ TEST_F(child_process_test, releasing_the_handle_closes_the_input_and_leaves_the_
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(testing::process_running(run.pid));
 }
+#endif
 
 TEST_F(child_process_test, a_core_that_ended_by_itself_is_reaped_and_counts_as_killed) {
   auto child = spawn_core("xray");
   const auto run = cores_.wait_for(1).at(0);
-  ::kill(run.pid, SIGKILL);
+  testing::kill_process(run.pid);
   EXPECT_TRUE(eventually([&] { return testing::process_gone(run.pid); }))
       << "the waiter reaps the core, so no zombie stays";
   EXPECT_TRUE(std::move(child).kill());
 }
 
+#ifndef _WIN32
 TEST_F(child_process_test, a_core_inherits_no_pipe_of_another_core) {
   const auto expected_fds = [] {
     auto fds = inheritable_fds();
@@ -114,6 +127,7 @@ TEST_F(child_process_test, a_core_inherits_no_pipe_of_another_core) {
   EXPECT_TRUE(std::move(first).kill());
   EXPECT_TRUE(std::move(second).kill());
 }
+#endif
 
 TEST_F(child_process_test, the_reader_and_waiter_threads_end_with_the_process) {
   // A first core lets any thread that a sanitizer makes once come into being; the count is
@@ -136,10 +150,10 @@ TEST_F(child_process_test, the_reader_and_waiter_threads_end_with_the_process) {
 TEST_F(child_process_test, a_missing_executable_fails_with_the_system_description) {
   const int before = testing::thread_count();
   const core_command command(root_.path(), "xray");
-  EXPECT_EQ(command.program(), root_.path() / "xray");
+  EXPECT_EQ(command.program(), root_.path() / ("xray" + std::string(suffix)));
   auto child = spawn(command);
   ASSERT_FALSE(child);
-  EXPECT_EQ(child.error(), "No such file or directory");
+  EXPECT_EQ(child.error(), testing::missing_file_text());
   EXPECT_EQ(testing::thread_count(), before);
   EXPECT_TRUE(cores_.runs().empty());
 }

@@ -107,7 +107,7 @@ TEST_F(core_commands, stopping_a_core_that_ended_by_itself_writes_no_error) {
   settings("{}");
   EXPECT_EQ(invoke("start", {{"server", "example.org"}}).value, true);
   const auto run = cores().wait_for(1).at(0);
-  ::kill(run.pid, SIGKILL);
+  testing::kill_process(run.pid);
   ASSERT_TRUE(testing::eventually([&] { return testing::process_gone(run.pid); }));
   new_log_lines();
   EXPECT_EQ(invoke("stop").value, nullptr);

@@ -13,6 +13,17 @@ namespace {
 
 using stage = https_failure::stage;
 
+// Whether a failure text tells of a refused certificate: libcurl's texts say "SSL certificate
+// problem"; WinHTTP's refusal can also come as a secure connection that could not be made.
+bool tells_of_certificate_refusal(const std::string& text) {
+#ifdef _WIN32
+  return text.find("certificate") != std::string::npos ||
+         text.find("secure connection") != std::string::npos;
+#else
+  return text.find("SSL certificate problem") != std::string::npos;
+#endif
+}
+
 class https_client : public ::testing::Test {
  protected:
   testing::https_test_server server;
@@ -23,8 +34,7 @@ TEST_F(https_client, refuses_the_test_authority_until_a_test_trusts_it) {
   const auto refused = https_get(server.url("/files/a"));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().at, stage::request);
-  EXPECT_NE(refused.error().text.find("SSL certificate problem"), std::string::npos)
-      << refused.error().text;
+  EXPECT_TRUE(tells_of_certificate_refusal(refused.error().text)) << refused.error().text;
 
   server.trust();
   const auto fetched = https_get(server.url("/files/a"));
@@ -84,11 +94,11 @@ TEST_F(https_client, ignores_proxy_settings_of_the_environment) {
   server.trust();
   server.serve_file("a", "direct");
   for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "ALL_PROXY"}) {
-    ::setenv(name, "http://127.0.0.1:9", 1);
+    testing::set_env(name, "http://127.0.0.1:9");
   }
   const auto got = https_get(server.url("/files/a"));
   for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "ALL_PROXY"}) {
-    ::unsetenv(name);
+    testing::unset_env(name);
   }
   ASSERT_TRUE(got) << got.error().text;
   EXPECT_EQ(*got, "direct");

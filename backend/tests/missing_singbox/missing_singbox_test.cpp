@@ -12,7 +12,8 @@ using strings = std::vector<std::string>;
 class missing_singbox : public testing::app_with_fake_cores {};
 
 TEST_F(missing_singbox, a_failed_tun_start_keeps_xray_and_releases_the_locks) {
-  const std::string failure = "ERROR: Could not spawn sing_box binary: No such file or directory";
+  const std::string failure =
+      "ERROR: Could not spawn sing_box binary: " + testing::missing_file_text();
   testing::write_file(config_file(), R"({"is_tun":true})");
   new_log_lines();
   const auto answer = invoke("start", {{"server", "example.org"}});

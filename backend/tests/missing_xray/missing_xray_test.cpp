@@ -12,7 +12,7 @@ using strings = std::vector<std::string>;
 class missing_xray : public testing::app_with_fake_cores {};
 
 TEST_F(missing_xray, start_fails_with_the_spawn_error_and_records_nothing) {
-  const std::string failure = "ERROR: Could not spawn xray binary: No such file or directory";
+  const std::string failure = "ERROR: Could not spawn xray binary: " + testing::missing_file_text();
   for (const char* settings : {"{}", R"({"is_tun":true})"}) {
     SCOPED_TRACE(settings);
     testing::write_file(config_file(), settings);

@@ -3,6 +3,7 @@
 
 #include "main/quit_job.h"
 #include "platform/async_runtime.h"
+#include "proxy/proxy_values.h"
 #include "support/fake_cores.h"
 #include "support/test_support.h"
 
@@ -12,9 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using strings = std::vector<std::string>;
-
-constexpr const char* settings_key =
-    "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 json reg_sz(const std::string& hex) {
   return {{"type", "REG_SZ"}, {"data", hex}};
@@ -34,16 +32,17 @@ class proxy_commands : public testing::app_with_fake_cores {
   fs::path state_dir() const { return root_->path() / "state" / "com.nimbra.dev"; }
   fs::path registry_file() const { return state_dir() / "registry.json"; }
   fs::path wininet_log() const { return state_dir() / "wininet.log"; }
-  json settings_values() const {
-    return json::parse(testing::read_file(registry_file())).at(settings_key);
-  }
+  json settings_values() const { return testing::proxy_values(state_dir()); }
   void another_program_set_the_proxy() {
-    fs::create_directories(state_dir());
-    testing::write_file(registry_file(), json{{settings_key,
-                                               {{"ProxyEnable", reg_dword("01000000")},
-                                                {"ProxyServer", reg_sz(other_server)},
-                                                {"ProxyOverride", reg_sz(other_bypass)}}}}
-                                             .dump());
+    testing::set_proxy_values(state_dir(), {{"ProxyEnable", reg_dword("01000000")},
+                                            {"ProxyServer", reg_sz(other_server)},
+                                            {"ProxyOverride", reg_sz(other_bypass)}});
+  }
+  // Checks that both notifications were sent, in their order, where they can be seen.
+  void expect_notified() const {
+    if (const auto notices = testing::wininet_notices(state_dir())) {
+      EXPECT_EQ(*notices, "39\n37\n");
+    }
   }
   strings new_lines() { return testing::without_settings_lines(new_log_lines()); }
 };
@@ -63,7 +62,8 @@ TEST_F(proxy_commands, set_proxy_points_the_proxy_at_the_running_mode_port) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     another_program_set_the_proxy();
-    fs::remove(wininet_log());
+    std::error_code none;
+    fs::remove(wininet_log(), none);
     testing::write_file(config_file(), r.settings);
     new_log_lines();
 
@@ -74,7 +74,7 @@ TEST_F(proxy_commands, set_proxy_points_the_proxy_at_the_running_mode_port) {
               (json{{"ProxyEnable", reg_dword("01000000")},
                     {"ProxyServer", reg_sz(loopback_6100 + r.port_last_digit + "0000")},
                     {"ProxyOverride", reg_sz("0000")}}));
-    EXPECT_EQ(testing::read_file(wininet_log()), "39\n37\n");
+    expect_notified();
     EXPECT_EQ(new_lines(), strings{"Setting system proxy"});
   }
 }
@@ -87,11 +87,14 @@ TEST_F(proxy_commands, unset_proxy_only_switches_the_proxy_off) {
   EXPECT_EQ(settings_values(), (json{{"ProxyEnable", reg_dword("00000000")},
                                      {"ProxyServer", reg_sz(other_server)},
                                      {"ProxyOverride", reg_sz(other_bypass)}}));
-  EXPECT_EQ(testing::read_file(wininet_log()), "39\n37\n");
+  expect_notified();
   EXPECT_EQ(new_lines(), strings{"Reseting system proxy"});
 }
 
 TEST_F(proxy_commands, an_unopenable_key_fails_both_commands_and_the_quit_job_goes_on) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a test cannot make the current user's Internet Settings key unopenable";
+#endif
   fs::create_directories(registry_file());
   testing::write_file(config_file(), "{}");
   for (const char* command : {"set_proxy", "unset_proxy"}) {

@@ -1,5 +1,9 @@
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -22,6 +26,7 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
   return out;
 }
 
+#ifndef _WIN32
 class registry_stand_in : public ::testing::Test {
  protected:
   void SetUp() override { ::setenv("XDG_STATE_HOME", root_.path().c_str(), 1); }
@@ -31,6 +36,8 @@ class registry_stand_in : public ::testing::Test {
 
   testing::temp_dir root_;
 };
+
+#endif
 
 TEST(registry_data, dwords_are_four_little_endian_bytes) {
   EXPECT_EQ(hex(dword_data(0)), "00000000");
@@ -53,6 +60,7 @@ TEST(registry_data, texts_are_utf16le_with_their_terminator) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(registry_stand_in, values_are_stored_with_their_type_and_exact_bytes) {
   fs::create_directories(folder());
   testing::write_file(file(), R"({"HKEY_CURRENT_USER\\Other": {"Kept": {"type": "REG_SZ",
@@ -106,6 +114,52 @@ TEST_F(registry_stand_in, each_notification_is_one_line_of_its_option_number) {
   EXPECT_TRUE(wininet::internet_set_option(wininet::option_refresh));
   EXPECT_EQ(testing::read_file(folder() / "wininet.log"), "39\n37\n");
 }
+#else
+TEST(registry, values_are_set_with_their_type_and_exact_bytes) {
+  const std::string sub_key = "SOFTWARE\\Nimbra test " + std::to_string(GetCurrentProcessId());
+  const std::wstring wide_key = fs::path(sub_key).wstring();
+  HKEY made = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, wide_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &made, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(made);
+  auto key = open_key(hive::current_user, sub_key, key_set_value);
+  ASSERT_TRUE(key) << key.error();
+  EXPECT_TRUE(key->set_value("Number", value_type::dword, dword_data(7)));
+  EXPECT_TRUE(key->set_value("Text", value_type::sz, sz_data("a\xc3\xa9")));
+  EXPECT_TRUE(key->set_value("Empty", value_type::sz, sz_data("")));
+  key->close();
+
+  const auto read = [&](const wchar_t* name) {
+    DWORD type = 0;
+    std::vector<std::uint8_t> data(64);
+    DWORD size = static_cast<DWORD>(data.size());
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, wide_key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND,
+                           &type, data.data(), &size),
+              ERROR_SUCCESS);
+    data.resize(size);
+    return std::pair{type, hex(data)};
+  };
+  EXPECT_EQ(read(L"Number"), (std::pair<DWORD, std::string>{REG_DWORD, "07000000"}));
+  EXPECT_EQ(read(L"Text"), (std::pair<DWORD, std::string>{REG_SZ, "6100e9000000"}));
+  EXPECT_EQ(read(L"Empty"), (std::pair<DWORD, std::string>{REG_SZ, "0000"}));
+  RegDeleteKeyW(HKEY_CURRENT_USER, wide_key.c_str());
+}
+
+TEST(registry, a_missing_key_fails_with_the_system_description) {
+  auto key = open_key(hive::current_user, "SOFTWARE\\Nimbra test: no such key", key_set_value);
+  ASSERT_FALSE(key);
+  EXPECT_FALSE(key.error().empty());
+}
+
+TEST(wininet, both_notifications_are_accepted_without_an_internet_handle) {
+  EXPECT_TRUE(wininet::internet_set_option(wininet::option_settings_changed));
+  if (testing::running_under_wine()) {
+    GTEST_SKIP() << "wine's InternetSetOptionA refuses option 37 without an internet handle";
+  }
+  EXPECT_TRUE(wininet::internet_set_option(wininet::option_refresh));
+}
+#endif
 
 }  // namespace
 }  // namespace nimbra::platform::registry

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -43,35 +40,21 @@ bool eventually(F done, std::chrono::milliseconds limit = std::chrono::seconds(5
   return true;
 }
 
-// Returns the state letter and the parent's id of a process, or nothing when it is gone.
-inline std::optional<std::pair<char, int>> process_state(int pid) {
-  const std::string text = read_file("/proc/" + std::to_string(pid) + "/stat");
-  const auto name_end = text.rfind(')');
-  if (name_end == std::string::npos) {
-    return std::nullopt;
-  }
-  std::istringstream rest(text.substr(name_end + 1));
-  char state = 0;
-  int parent = 0;
-  rest >> state >> parent;
-  return std::pair{state, parent};
-}
+// Whether the process runs: it exists and has not ended (here: is not a zombie).
+bool process_running(int pid);
 
-// Returns whether the process runs (it exists and is not a zombie).
-inline bool process_running(int pid) {
-  const auto state = process_state(pid);
-  return state && state->first != 'Z';
-}
+// Whether the process is gone: here removed from the process table, so reaped as well; on Windows
+// ended.
+bool process_gone(int pid);
 
-// Returns whether the process is gone from the process table, so reaped as well.
-inline bool process_gone(int pid) {
-  return !std::filesystem::exists("/proc/" + std::to_string(pid));
-}
+// Whether the process runs as a child of this process.
+bool runs_as_own_child(int pid);
 
-inline int thread_count() {
-  auto tasks = std::filesystem::directory_iterator("/proc/self/task");
-  return static_cast<int>(std::distance(begin(tasks), end(tasks)));
-}
+// Ends the process at once, as a kill from outside would.
+void kill_process(int pid);
+
+// The number of this process's threads.
+int thread_count();
 
 // Points the fake cores at a record file of its own (NIMBRA_FAKE_CORE_LOG) and reads back what they
 // recorded. When it goes it kills every recorded core that still runs as a child of this process,
@@ -79,7 +62,7 @@ inline int thread_count() {
 class fake_core_record {
  public:
   explicit fake_core_record(std::filesystem::path file) : file_(std::move(file)) {
-    ::setenv("NIMBRA_FAKE_CORE_LOG", file_.c_str(), 1);
+    set_env("NIMBRA_FAKE_CORE_LOG", file_);
   }
   ~fake_core_record() { end_all(); }
   fake_core_record(const fake_core_record&) = delete;
@@ -107,9 +90,8 @@ class fake_core_record {
   void end_all() {
     const auto recorded = runs();
     for (const auto& run : recorded) {
-      const auto state = process_state(run.pid);
-      if (state && state->first != 'Z' && state->second == ::getpid()) {
-        ::kill(run.pid, SIGKILL);
+      if (runs_as_own_child(run.pid)) {
+        kill_process(run.pid);
       }
     }
     for (const auto& run : recorded) {

@@ -1,93 +1,36 @@
 #include "support/https_test_server.h"
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
-#include <thread>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/https_test_anchor.h"
 
-extern char** environ;
-
 namespace nimbra::testing {
-namespace {
-
-void run(const std::string& command) {
-  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
-    throw std::runtime_error("failed: " + command);
-  }
-}
-
-// Makes ca.pem, and server.pem with server.key for 127.0.0.1 and localhost signed by it.
-void make_certificates(const std::filesystem::path& dir) {
-  const std::string d = dir.string() + "/";
-  const std::string ec_key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-  run("openssl req -x509" + ec_key + " -keyout " + d + "ca.key -out " + d +
-      "ca.pem -days 2 -subj '/CN=Nimbra Test Authority'"
-      " -addext 'basicConstraints=critical,CA:TRUE'"
-      " -addext 'keyUsage=critical,keyCertSign,cRLSign'");
-  write_file(dir / "server.ext",
-             "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
-             "keyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n");
-  run("openssl req" + ec_key + " -keyout " + d + "server.key -out " + d +
-      "server.csr -subj '/CN=127.0.0.1'");
-  run("openssl x509 -req -in " + d + "server.csr -CA " + d + "ca.pem -CAkey " + d +
-      "ca.key -CAcreateserial -days 2 -extfile " + d + "server.ext -out " + d + "server.pem");
-}
-
-}  // namespace
-
-https_test_server::https_test_server() {
-  const auto& dir = dir_.path();
-  make_certificates(dir);
-  std::filesystem::create_directory(dir / "files");
-  const std::string script = NIMBRA_TEST_SUPPORT_DIR "/https_test_server.py";
-  const std::string folder = dir.string();
-  const std::string cert = (dir / "server.pem").string();
-  const std::string key = (dir / "server.key").string();
-  std::vector<char*> argv = {const_cast<char*>("python3"),      const_cast<char*>(script.c_str()),
-                             const_cast<char*>(folder.c_str()), const_cast<char*>(cert.c_str()),
-                             const_cast<char*>(key.c_str()),    nullptr};
-  if (posix_spawnp(&pid_, "python3", nullptr, nullptr, argv.data(), environ) != 0) {
-    throw std::runtime_error("cannot start python3");
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (!std::filesystem::exists(dir / "port")) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      throw std::runtime_error("the test server did not start");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  port_ = std::stoi(read_file(dir / "port"));
-}
-
-https_test_server::~https_test_server() {
-  platform::clear_https_trust_anchors_for_testing();
-  if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-}
 
 std::string https_test_server::url(std::string_view path) const {
   return "https://127.0.0.1:" + std::to_string(port_) + std::string(path);
 }
 
+// Windows file names cannot hold some characters that a route may: the server looks each up as
+// %XX.
 void https_test_server::serve_file(std::string_view name, std::string_view body) const {
-  write_file(dir_.path() / "files" / name, body);
+  std::string stored;
+  for (const char c : name) {
+    if (std::string_view("\"<>:|?*\\").find(c) != std::string_view::npos) {
+      static constexpr char digits[] = "0123456789ABCDEF";
+      stored += '%';
+      stored += digits[static_cast<unsigned char>(c) >> 4];
+      stored += digits[c & 0x0F];
+    } else {
+      stored += c;
+    }
+  }
+  write_file(dir_ / "files" / stored, body);
 }
 
 std::string https_test_server::ca_pem() const {
-  return read_file(dir_.path() / "ca.pem");
+  return read_file(ca_file_);
 }
 
 void https_test_server::trust() const {
@@ -96,7 +39,7 @@ void https_test_server::trust() const {
 
 std::vector<https_test_server::request> https_test_server::requests() const {
   std::vector<request> seen;
-  std::istringstream lines(read_file(dir_.path() / "requests.jsonl"));
+  std::istringstream lines(read_file(dir_ / "requests.jsonl"));
   for (std::string line; std::getline(lines, line);) {
     const auto record = nlohmann::json::parse(line);
     request r{record["path"].get<std::string>(), std::nullopt};

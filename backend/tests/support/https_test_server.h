@@ -1,18 +1,20 @@
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "support/test_support.h"
 
 namespace nimbra::testing {
 
 // A local HTTPS server on 127.0.0.1 with a certificate of a throw-away authority made for it
-// (routes in https_test_server.py). The server process ends with the object.
+// (routes in https_test_server.py). The server ends with the object. Here the object starts the
+// server itself; on Windows it asks the server spool that NIMBRA_TEST_HTTPS_SPOOL names (started
+// by scripts/test-windows) for a server of its own.
 class https_test_server {
  public:
   struct request {
@@ -37,8 +39,11 @@ class https_test_server {
   std::vector<request> requests() const;
 
  private:
-  temp_dir dir_;
-  pid_t pid_ = -1;
+  struct process;
+  std::unique_ptr<process> process_;
+  // The server's folder: its files, its record of requests, the authority's certificate.
+  std::filesystem::path dir_;
+  std::filesystem::path ca_file_;
   int port_ = 0;
 };
 

@@ -6,17 +6,23 @@
 #include <iterator>
 #include <random>
 #include <regex>
+#include <system_error>
 
 #include "main/command_table.h"
 #include "main/init_app.h"
 #include "platform/async_runtime.h"
 #include "platform/log.h"
 
+#ifdef _WIN32
+#include "platform/windows/wide_text.h"
+#endif
+
 namespace nimbra::testing {
 
-temp_dir::temp_dir() {
+temp_dir::temp_dir() : temp_dir(std::filesystem::temp_directory_path()) {}
+
+temp_dir::temp_dir(const std::filesystem::path& base) {
   std::random_device random;
-  const auto base = std::filesystem::temp_directory_path();
   for (;;) {
     path_ = base / ("nimbra-test-" + std::to_string(random()));
     if (std::filesystem::create_directory(path_)) {
@@ -45,6 +51,30 @@ void set_env(const char* name, const std::filesystem::path& value) {
   _wputenv_s(std::filesystem::path(name).c_str(), value.c_str());
 #else
   ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+void unset_env(const char* name) {
+#ifdef _WIN32
+  _putenv_s(name, "");
+#else
+  ::unsetenv(name);
+#endif
+}
+
+std::string missing_file_text() {
+#ifdef _WIN32
+  return platform::system_message(ERROR_FILE_NOT_FOUND);
+#else
+  return std::system_category().message(ENOENT);
+#endif
+}
+
+bool running_under_wine() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
 #endif
 }
 

@@ -11,10 +11,12 @@
 
 namespace nimbra::testing {
 
-// A temporary folder that is removed with everything in it when the object goes.
+// A temporary folder (in `base`, by default the system's folder for temporary files) that is
+// removed with everything in it when the object goes.
 class temp_dir {
  public:
   temp_dir();
+  explicit temp_dir(const std::filesystem::path& base);
   ~temp_dir();
   temp_dir(const temp_dir&) = delete;
   temp_dir& operator=(const temp_dir&) = delete;
@@ -26,6 +28,13 @@ class temp_dir {
 
 // Sets an environment variable of this process.
 void set_env(const char* name, const std::filesystem::path& value);
+void unset_env(const char* name);
+
+// Returns the system's description of a file that is not there, as a failed spawn gives it.
+std::string missing_file_text();
+
+// Whether this is a Windows program running under wine, which cannot show every Windows behaviour.
+bool running_under_wine();
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);

@@ -1,9 +1,7 @@
 // The fake core: stands in for xray, mihomo and singbox in tests. It appends one JSON line
 // {"args": [...], "cwd": "...", "name": "...", "pid": n} to the file named by NIMBRA_FAKE_CORE_LOG
-// (else to "fake_core.log" beside itself), then waits until it is killed.
-
-#include <fcntl.h>
-#include <unistd.h>
+// (else to "fake_core.log" beside itself), then waits until it is killed. The name is the
+// executable's file name without its suffix.
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,44 +10,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fake_core.h"
+
 namespace {
 
 std::filesystem::path record_file() {
   if (const char* named = std::getenv("NIMBRA_FAKE_CORE_LOG"); named != nullptr && *named != 0) {
     return named;
   }
-  std::error_code ignored;
-  return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "fake_core.log";
-}
-
-// One write on a file opened for appending, so that cores started together never mix lines.
-bool append_line(const std::filesystem::path& file, const std::string& line) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return false;
-  }
-  const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-  ::close(fd);
-  return written;
+  return nimbra::fake_core::own_folder() / "fake_core.log";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace fake = nimbra::fake_core;
   nlohmann::json record;
-  record["name"] = std::filesystem::path(argv[0]).filename().string();
-  record["args"] = nlohmann::json::array();
-  for (int i = 1; i < argc; ++i) {
-    record["args"].push_back(argv[i]);
-  }
+  record["name"] = std::filesystem::path(argv[0]).stem().string();
+  record["args"] = fake::arguments(argc, argv);
   std::error_code ignored;
   record["cwd"] = std::filesystem::current_path(ignored).string();
-  record["pid"] = ::getpid();
-  if (!append_line(record_file(),
-                   record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n")) {
+  record["pid"] = fake::process_id();
+  if (!fake::append_line(
+          record_file(),
+          record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n")) {
     return 1;
   }
-  for (;;) {
-    ::pause();
-  }
+  fake::wait_for_kill();
 }
