@@ -29,6 +29,9 @@ class ChildProcess {
   std::unique_ptr<impl> impl_;
 };
 
+// The suffix of this system's executables: ".exe" on Windows, none elsewhere.
+extern const std::string_view executable_suffix;
+
 // A command that runs one executable with its arguments, passed as they are (no shell).
 class core_command {
  public:

@@ -18,9 +18,10 @@
 extern char** environ;
 
 namespace nimbra::platform {
-namespace {
 
-constexpr std::string_view executable_suffix = "";
+const std::string_view executable_suffix = "";
+
+namespace {
 
 std::string system_text(int error) {
   return std::system_category().message(error);
@@ -184,13 +185,6 @@ expected<void> ChildProcess::kill() && {
   return {};
 }
 
-core_command::core_command(const std::filesystem::path& folder, std::string_view name)
-    : program_(folder / (std::string(name) + std::string(executable_suffix))) {}
-
-void core_command::add_args(const std::vector<std::string>& args) {
-  args_.insert(args_.end(), args.begin(), args.end());
-}
-
 expected<std::filesystem::path> own_executable_dir() {
   std::error_code failure;
   auto own = std::filesystem::read_symlink("/proc/self/exe", failure);
@@ -198,14 +192,6 @@ expected<std::filesystem::path> own_executable_dir() {
     return unexpected(failure.message());
   }
   return own.parent_path();
-}
-
-expected<core_command> create_core_command(std::string_view name) {
-  auto folder = own_executable_dir();
-  if (!folder) {
-    return unexpected(std::move(folder).error());
-  }
-  return core_command(*folder, name);
 }
 
 expected<ChildProcess> spawn(const core_command& command) {

@@ -10,9 +10,10 @@
 #include "platform/windows/wide_text.h"
 
 namespace nimbra::platform {
-namespace {
 
-constexpr std::string_view executable_suffix = ".exe";
+const std::string_view executable_suffix = ".exe";
+
+namespace {
 
 // How long a kill waits for the killed process to be gone.
 constexpr DWORD end_wait_ms = 5000;
@@ -181,13 +182,6 @@ expected<void> ChildProcess::kill() && {
   return {};
 }
 
-core_command::core_command(const std::filesystem::path& folder, std::string_view name)
-    : program_(folder / (std::string(name) + std::string(executable_suffix))) {}
-
-void core_command::add_args(const std::vector<std::string>& args) {
-  args_.insert(args_.end(), args.begin(), args.end());
-}
-
 expected<std::filesystem::path> own_executable_dir() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
@@ -201,14 +195,6 @@ expected<std::filesystem::path> own_executable_dir() {
     }
     buffer.resize(buffer.size() * 2);
   }
-}
-
-expected<core_command> create_core_command(std::string_view name) {
-  auto folder = own_executable_dir();
-  if (!folder) {
-    return unexpected(std::move(folder).error());
-  }
-  return core_command(*folder, name);
 }
 
 expected<ChildProcess> spawn(const core_command& command) {

@@ -17,12 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::eventually;
 
-#ifdef _WIN32
-constexpr std::string_view suffix = ".exe";
-#else
-constexpr std::string_view suffix = "";
-#endif
-
 class child_process_test : public ::testing::Test {
  protected:
   testing::temp_dir root_;
@@ -66,7 +60,7 @@ TEST_F(child_process_test, a_core_beside_the_executable_runs_with_its_arguments_
   ASSERT_TRUE(own_dir) << own_dir.error();
   auto command = create_core_command("xray");
   ASSERT_TRUE(command);
-  EXPECT_EQ(command->program(), *own_dir / ("xray" + std::string(suffix)));
+  EXPECT_EQ(command->program(), *own_dir / ("xray" + std::string(executable_suffix)));
 
   const std::vector<std::string> args = {"run", "-c", "a b.json", "", "quote\"d", "$HOME;*"};
   auto child = spawn_core("xray", args);
@@ -150,7 +144,7 @@ TEST_F(child_process_test, the_reader_and_waiter_threads_end_with_the_process) {
 TEST_F(child_process_test, a_missing_executable_fails_with_the_system_description) {
   const int before = testing::thread_count();
   const core_command command(root_.path(), "xray");
-  EXPECT_EQ(command.program(), root_.path() / ("xray" + std::string(suffix)));
+  EXPECT_EQ(command.program(), root_.path() / ("xray" + std::string(executable_suffix)));
   auto child = spawn(command);
   ASSERT_FALSE(child);
   EXPECT_EQ(child.error(), testing::missing_file_text());
