@@ -24,7 +24,9 @@ json reg_dword(const std::string& hex) {
 // "127.0.0.1:6100" in UTF-16LE, without the last digit and the terminator.
 const std::string loopback_6100 = "3100320037002e0030002e0030002e0031003a003600310030003000";
 // "10.0.0.9:8080" and "<local>" with their terminators, as another program might leave them.
-const std::string other_server = "310030002e0030002e0030002e0039003a00380030003800300000";
+const std::string other_server =
+    "310030002e0030002e0030002e0039003a003800300038003000"
+    "0000";
 const std::string other_bypass = "3c006c006f00630061006c003e000000";
 
 class proxy_commands : public testing::app_with_fake_cores {

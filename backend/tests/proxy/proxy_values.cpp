@@ -40,19 +40,24 @@ std::vector<BYTE> bytes(const std::string& hex) {
 
 json proxy_values(const std::filesystem::path&) {
   json values = json::object();
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, std::filesystem::path(settings_path).c_str(), 0,
+                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return values;
+  }
+  // The stored bytes as they are: RegGetValueW may add a terminator to a text value.
   for (const wchar_t* name : {L"ProxyEnable", L"ProxyServer", L"ProxyOverride"}) {
     DWORD type = 0;
     DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, std::filesystem::path(settings_path).c_str(), name,
-                     RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) != ERROR_SUCCESS) {
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
       continue;
     }
     std::vector<BYTE> data(size);
-    RegGetValueW(HKEY_CURRENT_USER, std::filesystem::path(settings_path).c_str(), name,
-                 RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &size);
+    RegQueryValueExW(key, name, nullptr, &type, data.data(), &size);
     values[std::filesystem::path(name).string()] = {
         {"type", type == REG_DWORD ? "REG_DWORD" : "REG_SZ"}, {"data", hex(data.data(), size)}};
   }
+  RegCloseKey(key);
   return values;
 }
 
