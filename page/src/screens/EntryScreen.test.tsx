@@ -132,6 +132,20 @@ describe('manual mode', () => {
     expect(screen.getByPlaceholderText('Manual subscription')).toBeTruthy();
   });
 
+  it('starts with an empty area on every entry, so ACTIVATE sends what the area shows', async () => {
+    fake.answer('add_sub', true);
+    await manualMode();
+    await userEvent.type(screen.getByPlaceholderText('Manual subscription'), 'abc');
+    await userEvent.click(screen.getByRole('button', { name: 'Back' }));
+    await userEvent.clear(input());
+    await userEvent.type(input(), 'manual');
+    await userEvent.click(activate());
+    expect(screen.getByPlaceholderText<HTMLTextAreaElement>('Manual subscription').value).toBe('');
+    await userEvent.click(activate());
+    await moved();
+    expect(fake.callsOf('add_sub')).toEqual([{ sub: 'manual' }]);
+  });
+
   it('returns to the form with "←"', async () => {
     await manualMode();
     await userEvent.click(screen.getByRole('button', { name: 'Back' }));

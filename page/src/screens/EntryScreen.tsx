@@ -44,6 +44,7 @@ export function EntryScreen() {
   const activate = async (event: FormEvent) => {
     event.preventDefault();
     if (typed.toLowerCase() === MANUAL_WORD) {
+      setManualText('');
       setManual(true);
       return;
     }
