@@ -42,6 +42,8 @@ class window_handle {
   virtual expected<void> show() = 0;
   // Hides the window; it keeps its page and state.
   virtual expected<void> hide() = 0;
+  // Asks the desktop to minimise the window; it stays open with its page and state.
+  virtual expected<void> minimize() = 0;
   virtual bool is_visible() const = 0;
 };
 
@@ -62,6 +64,10 @@ class app_handle {
 
   // Returns the window with this label, or nullptr when there is none.
   virtual std::shared_ptr<window_handle> get_window(const std::string& label) = 0;
+
+  // Returns whether a tray host shows the tray icon now, so that a hidden window can be shown
+  // again from it.
+  virtual bool tray_icon_shown() const = 0;
 };
 
 // An application without windows, for the tools and tests that run the back end alone.
@@ -76,6 +82,7 @@ class headless_app final : public app_handle {
   expected<std::filesystem::path> app_data_dir() const override;
   expected<void> create_window(const window_spec& wanted) override;
   std::shared_ptr<window_handle> get_window(const std::string&) override { return nullptr; }
+  bool tray_icon_shown() const override { return false; }
 
  private:
   std::string identifier_;

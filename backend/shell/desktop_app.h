@@ -57,7 +57,7 @@ struct app_settings {
 class desktop_app;
 
 using tray_handler = std::function<void(app_handle&, const tray_event&)>;
-using window_handler = std::function<void(window_event&)>;
+using window_handler = std::function<void(app_handle&, window_event&)>;
 using invoke_handler = std::function<void(invoke_message)>;
 using setup_hook = std::function<expected<void>(std::shared_ptr<app_handle>)>;
 using run_handler = std::function<void(app_handle&, const run_event&)>;

@@ -52,6 +52,7 @@ struct desktop_app::impl : std::enable_shared_from_this<desktop_app::impl> {
   // Creates a window with its web view and starts loading its page.
   expected<void> create_window(const window_spec& wanted);
   std::shared_ptr<window_handle> window_handle_for(const std::string& label);
+  bool tray_icon_shown() const;
   void deliver_tray_event(const tray_event& event);
   // Hands a window event to the window handler, then to the run handler; returns whether a close
   // was vetoed.

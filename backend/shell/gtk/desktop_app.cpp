@@ -160,6 +160,10 @@ std::shared_ptr<window_handle> desktop_app::impl::window_handle_for(const std::s
   return it == windows.end() ? nullptr : gtk::make_window_handle(it->second);
 }
 
+bool desktop_app::impl::tray_icon_shown() const {
+  return tray && tray->embedded();
+}
+
 void desktop_app::impl::deliver_tray_event(const tray_event& event) {
   if (on_tray) {
     on_tray(*handle, event);
@@ -173,7 +177,7 @@ bool desktop_app::impl::deliver_window_event(window_event::kind what, const std:
   }
   window_event event(what, window);
   if (on_window) {
-    on_window(event);
+    on_window(*handle, event);
   }
   deliver_run_event({run_event::kind::window_event, label});
   return what == window_event::kind::close_requested && event.close_prevented();

@@ -20,7 +20,19 @@ class gtk_window_handle final : public window_handle {
         return unexpected("the window " + label_ + " is gone");
       }
       gtk_widget_show(window->window);
+      gtk_window_deiconify(GTK_WINDOW(window->window));
       gtk_window_present(GTK_WINDOW(window->window));
+      return {};
+    });
+  }
+
+  expected<void> minimize() override {
+    return call_on_ui([this]() -> expected<void> {
+      auto window = window_.lock();
+      if (!window || window->window == nullptr) {
+        return unexpected("the window " + label_ + " is gone");
+      }
+      gtk_window_iconify(GTK_WINDOW(window->window));
       return {};
     });
   }
@@ -77,6 +89,13 @@ class gtk_app_handle final : public app_handle {
     return call_on_ui([this, &label]() -> std::shared_ptr<window_handle> {
       auto app = app_.lock();
       return app ? app->window_handle_for(label) : nullptr;
+    });
+  }
+
+  bool tray_icon_shown() const override {
+    return call_on_ui([this] {
+      auto app = app_.lock();
+      return app && app->tray_icon_shown();
     });
   }
 

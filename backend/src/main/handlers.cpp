@@ -58,15 +58,22 @@ void handle_tray_event(shell::app_handle& app, const shell::tray_event& event) {
   }
 }
 
-void handle_window_event(shell::window_event& event) {
+void handle_window_event(shell::app_handle& app, shell::window_event& event) {
   if (event.what() != shell::window_event::kind::close_requested) {
     return;
   }
-  (void)event.window().hide();
   event.prevent_close();
-  if (event.window().label() == "main") {
-    WINDOW_VISIBLE = false;
+  if (event.window().label() != "main") {
+    (void)event.window().hide();
+    return;
   }
+  // Without a tray host nothing could show a hidden main window again.
+  if (app.tray_icon_shown()) {
+    (void)event.window().hide();
+  } else {
+    (void)event.window().minimize();
+  }
+  WINDOW_VISIBLE = false;
 }
 
 void handle_run_event(shell::app_handle&, const shell::run_event& event) {

@@ -9,7 +9,8 @@
 // The set-up hook and the tray, window and run-loop handlers. All run on the event-loop thread.
 namespace nimbra::main {
 
-// Whether the window "main" is shown; touched on the event-loop thread only.
+// Whether the window "main" is shown (not hidden or minimised by a close request); touched on the
+// event-loop thread only.
 extern bool WINDOW_VISIBLE;
 
 // Runs the start-up job on a short-lived runtime of its own before any event is handled. A failed
@@ -20,8 +21,9 @@ expected<void> setup_app(std::shared_ptr<shell::app_handle> app);
 // process.
 void handle_tray_event(shell::app_handle& app, const shell::tray_event& event);
 
-// A close request of any window hides it and vetoes the close.
-void handle_window_event(shell::window_event& event);
+// A close request of any window vetoes the close and hides the window; the window "main" is
+// minimised instead while no tray host shows the tray icon. Either way the next toggle shows it.
+void handle_window_event(shell::app_handle& app, shell::window_event& event);
 
 // The loop's exit runs the quit job and ends the process.
 void handle_run_event(shell::app_handle& app, const shell::run_event& event);

@@ -25,6 +25,7 @@ class fake_window final : public shell::window_handle {
     return {};
   }
   expected<void> hide() override { return {}; }
+  expected<void> minimize() override { return {}; }
   bool is_visible() const override { return shown > 0; }
   int shown = 0;
 
@@ -47,6 +48,7 @@ class fake_app final : public shell::app_handle {
   std::shared_ptr<shell::window_handle> get_window(const std::string& label) override {
     return label == "settings" ? window : nullptr;
   }
+  bool tray_icon_shown() const override { return false; }
   std::optional<std::string> create_failure;
   std::shared_ptr<fake_window> window;
   std::vector<shell::window_spec> asked;

@@ -11,6 +11,12 @@ target_link_libraries(${suite}_tests PRIVATE nimbra_app desktop_test_page nimbra
   PkgConfig::NIMBRA_GTK)
 set_target_properties(${suite}_tests PROPERTIES CROSSCOMPILING_EMULATOR ${with_display})
 
+# The close of the main window once more, on a display without a tray host.
+add_test(NAME desktop_without_tray_host
+  COMMAND ${with_display} --no-tray-host $<TARGET_FILE:${suite}_tests>
+    --gtest_filter=without_tray_host.*)
+set_tests_properties(desktop_without_tray_host PROPERTIES TIMEOUT 120 LABELS ${suite})
+
 add_executable(nimbra-test-page ${PROJECT_SOURCE_DIR}/backend/src/main/program/main.cpp)
 target_link_libraries(nimbra-test-page PRIVATE nimbra_app desktop_test_page nimbra_pictures)
 add_test(NAME desktop_program
