@@ -70,4 +70,15 @@ std::string redirect_target(std::string_view from, std::string_view location) {
   return origin + folder + std::string(location);
 }
 
+std::optional<std::string_view> redirect_refusal(std::string_view from, std::string_view to) {
+  if (starts_with_no_case(from, "https://") &&
+      !(starts_with_no_case(to, "https://") && is_web_address(to))) {
+    return https_downgrade_refusal;
+  }
+  if (!is_web_address(to)) {
+    return non_web_redirect_refusal;
+  }
+  return std::nullopt;
+}
+
 }  // namespace nimbra::platform

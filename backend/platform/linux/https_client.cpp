@@ -5,6 +5,8 @@
 #include <charconv>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include <curl/curl.h>
 
@@ -53,15 +55,36 @@ bool starts_with_no_case(std::string_view text, std::string_view prefix) {
          });
 }
 
+// Returns `text` without the blanks, tabs and line ends around it.
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 // What one transfer has seen so far.
 struct transfer {
+  CURL* handle = nullptr;
   std::string body;
   bool over_cap = false;
   // The headers of the answer whose body is read (not an interim or redirect answer) are in.
   bool answer_headers_in = false;
   int status = 0;
-  bool location = false;
+  std::optional<std::string> location;
+  // Why a redirect was not followed.
+  std::optional<std::string_view> refused;
 };
+
+// Returns why the redirect that `location` asks for from the address now being fetched must not be
+// followed, or nothing when it may be.
+std::optional<std::string_view> refusal(CURL* handle, std::string_view location) {
+  const char* current = nullptr;
+  curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &current);
+  const std::string_view from = current != nullptr ? current : "";
+  return redirect_refusal(from, redirect_target(from, location));
+}
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<transfer*>(user);
@@ -85,12 +108,18 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     if (code_at != std::string_view::npos) {
       std::from_chars(line.data() + code_at + 1, line.data() + line.size(), t.status);
     }
-    t.location = false;
-  } else if (starts_with_no_case(line, "location:")) {
-    t.location = true;
+    t.location.reset();
+  } else if (starts_with_no_case(line, "location:") && !t.location) {
+    t.location = std::string(trimmed(line.substr(9)));
   } else if (line == "\r\n" || line == "\n") {
     const bool interim = t.status >= 100 && t.status < 200;
     const bool redirect = t.status >= 300 && t.status < 400 && t.location;
+    if (redirect) {
+      t.refused = refusal(t.handle, *t.location);
+      if (t.refused) {
+        return 0;
+      }
+    }
     if (!interim && !redirect) {
       t.answer_headers_in = true;
     }
@@ -124,6 +153,7 @@ expected<std::string, https_failure> https_get(std::string_view url,
   curl_blob roots_blob{roots.data(), roots.size(), CURL_BLOB_NOCOPY};
   char error_text[CURL_ERROR_SIZE] = {};
   transfer seen;
+  seen.handle = h;
 
   std::unique_ptr<curl_slist, slist_deleter> headers;
   if (header) {
@@ -134,7 +164,10 @@ expected<std::string, https_failure> https_get(std::string_view url,
   curl_easy_setopt(h, CURLOPT_URL, address.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // The header callback refuses a redirect from https to another scheme before it is followed;
+  // from an https address curl's own list of redirect schemes holds https alone as well.
+  const bool secure = starts_with_no_case(address, "https://");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, max_redirects);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request_time_limit_ms);
@@ -158,6 +191,10 @@ expected<std::string, https_failure> https_get(std::string_view url,
   const CURLcode done = curl_easy_perform(h);
   if (done == CURLE_OK) {
     return std::move(seen.body);
+  }
+  if (seen.refused || (secure && done == CURLE_UNSUPPORTED_PROTOCOL)) {
+    return unexpected(
+        https_failure{stage::request, std::string(seen.refused.value_or(https_downgrade_refusal))});
   }
   if (seen.over_cap) {
     return unexpected(https_failure{

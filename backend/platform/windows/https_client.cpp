@@ -1,9 +1,9 @@
 // The HTTPS client over WinHTTP. WinHTTP checks server certificates against the system's roots;
 // that check is never switched off. Only when a test has added trust anchors may the root be one
 // the system does not know, and the chain must then end in one of those anchors. Redirects are
-// followed here, not by WinHTTP, so that the limit and the schemes allowed are the same as
-// everywhere else, and the whole request shares one time limit: every blocking step is given what
-// is left of it.
+// followed here, not by WinHTTP, so that the limit and the schemes allowed (an https address leads
+// to https alone) are the same as everywhere else, and the whole request shares one time limit:
+// every blocking step is given what is left of it.
 
 #include "platform/https_client.h"
 
@@ -241,11 +241,11 @@ expected<std::string, https_failure> https_get(std::string_view url,
       return unexpected(https_failure{stage::request,
                                       "more than " + std::to_string(max_redirects) + " redirects"});
     }
-    address = redirect_target(address, answer->location);
-    if (!is_web_address(address)) {
-      return unexpected(
-          https_failure{stage::request, "a redirect to an address that is not http or https"});
+    std::string next = redirect_target(address, answer->location);
+    if (const auto refused = redirect_refusal(address, next)) {
+      return unexpected(https_failure{stage::request, std::string(*refused)});
     }
+    address = std::move(next);
   }
 }
 

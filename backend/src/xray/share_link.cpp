@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "xray/device_names.h"
 #include "xray/link_name.h"
 #include "xray/templates.h"
 #include "xray/text_pieces.h"
@@ -205,12 +206,14 @@ expected<ConvertedLink> share_link_to_outbound(std::string_view link, LinkRules 
     return unexpected(std::move(port).error());
   }
   const std::string clean_host = clean_field(c->host);
-  if (clean_host.find_first_of(std::string_view("\\/\0", 3)) != std::string::npos) {
+  std::string file_name = clean_host + ".json";
+  if (clean_host.find_first_of(std::string_view("\\/\0", 3)) != std::string::npos ||
+      names_a_device(file_name)) {
     return malformed("the host does not name a file in the servers folder");
   }
   ConvertedLink converted;
   converted.document = std::move(*document);
-  converted.file_name = clean_host + ".json";
+  converted.file_name = std::move(file_name);
   converted.host = std::string(c->host);
   converted.entry =
       json::object({{decode_link_name(c->name), {{"domain", converted.host}, {"port", *port}}}});

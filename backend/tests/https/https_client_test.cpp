@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/https_client.h"
+#include "platform/web_address.h"
 #include "support/https_test_server.h"
 #include "utils/https_text.h"
 
@@ -22,6 +24,21 @@ bool tells_of_certificate_refusal(const std::string& text) {
 #else
   return text.find("SSL certificate problem") != std::string::npos;
 #endif
+}
+
+// Returns the path at which the test server redirects to `location`.
+std::string redirect_to(std::string_view location) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string path = "/redirect-to/";
+  for (const char c : location) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte)) {
+      path += c;
+    } else {
+      path += {'%', digits[byte >> 4], digits[byte & 0x0F]};
+    }
+  }
+  return path;
 }
 
 class https_client : public ::testing::Test {
@@ -75,6 +92,36 @@ TEST_F(https_client, answers_and_failures) {
     } else {
       EXPECT_EQ(got.error().at, r.at) << got.error().text;
       EXPECT_FALSE(got.error().text.empty());
+    }
+  }
+}
+
+TEST_F(https_client, follows_redirects_from_https_to_https_alone) {
+  server.trust();
+  server.serve_file("a", "token");
+  const std::string host_and_path = server.url("/files/a").substr(std::string("https:").size());
+  struct row {
+    const char* name;
+    std::string path;
+    bool followed;
+  };
+  const std::vector<row> rows = {
+      {"an address without a scheme stays https", redirect_to(host_and_path), true},
+      {"to http", redirect_to("http:" + host_and_path), false},
+      {"to http in upper case", redirect_to("HTTP:" + host_and_path), false},
+      {"to another scheme", redirect_to("ftp:" + host_and_path), false},
+      {"to http at the second redirect", redirect_to(redirect_to("http:" + host_and_path)), false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto got = https_get(server.url(r.path));
+    if (r.followed) {
+      ASSERT_TRUE(got) << got.error().text;
+      EXPECT_EQ(*got, "token");
+    } else {
+      ASSERT_FALSE(got) << *got;
+      EXPECT_EQ(got.error().at, stage::request);
+      EXPECT_EQ(got.error().text, https_downgrade_refusal);
     }
   }
 }

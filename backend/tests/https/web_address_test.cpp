@@ -1,4 +1,6 @@
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,28 @@ TEST(redirect_target, resolves_each_form_of_location) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(redirect_target(r.from, r.location), r.expected);
+  }
+}
+
+TEST(redirect_refusal, lets_https_lead_to_https_alone) {
+  struct row {
+    const char* from;
+    const char* to;
+    std::optional<std::string_view> refusal;
+  };
+  const std::vector<row> rows = {
+      {"https://a.example/", "https://b.example/", std::nullopt},
+      {"HTTPS://a.example/", "hTtPs://b.example/", std::nullopt},
+      {"http://a.example/", "https://b.example/", std::nullopt},
+      {"http://a.example/", "http://b.example/", std::nullopt},
+      {"https://a.example/", "http://b.example/", https_downgrade_refusal},
+      {"Https://a.example/", "HTTP://b.example/", https_downgrade_refusal},
+      {"https://a.example/", "ftp://b.example/", https_downgrade_refusal},
+      {"http://a.example/", "ftp://b.example/", non_web_redirect_refusal},
+      {"http://a.example/", "file:///etc/passwd", non_web_redirect_refusal},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(redirect_refusal(r.from, r.to), r.refusal) << r.from << " -> " << r.to;
   }
 }
 

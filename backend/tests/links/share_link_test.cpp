@@ -222,6 +222,7 @@ std::vector<row> rows() {
        "h.example.json", "h.example", entry("n", "h.example", 443)},
       fails("host climbing out with slashes", "trojan://p@../../x:443#n", line, malformed),
       fails("host with backslashes", "trojan://p@..\\..\\x:443#n", line, malformed),
+      fails("host naming a Windows device", "trojan://p@ Nul.example :443#n", line, malformed),
       fails("host with a NUL character", std::string("trojan://p@a\0b:443#n", 20), line, malformed),
 
       named("name: a percent-encoded UTF-8 character", "%E4%BD%A0", "\xE4\xBD\xA0"),

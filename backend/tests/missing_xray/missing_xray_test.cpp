@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "support/fake_cores.h"
@@ -27,6 +31,21 @@ TEST_F(missing_xray, start_fails_with_the_spawn_error_and_records_nothing) {
   EXPECT_FALSE(testing::has_child(xray::XRAY_PROCESS));
   EXPECT_FALSE(testing::has_child(xray::SING_BOX_PROCESS));
   EXPECT_TRUE(cores().runs().empty()) << "singbox is not started either";
+}
+
+// The failure holds the system's own description, which on a system in another language is no
+// ASCII text: the log stays UTF-8, so get_logs goes on answering.
+TEST_F(missing_xray, a_failure_in_the_systems_language_keeps_the_log_readable) {
+  const std::string failure = "ERROR: Could not spawn xray binary: " + testing::missing_file_text();
+  if (testing::running_under_wine()) {
+    // The suite runs in Russian there (suite.cmake).
+    EXPECT_TRUE(std::ranges::any_of(failure, [](char c) { return c & 0x80; })) << failure;
+  }
+  testing::write_file(config_file(), "{}");
+  EXPECT_FALSE(invoke("start", {{"server", "example.org"}}).ok);
+  const auto logs = invoke("get_logs");
+  ASSERT_TRUE(logs.ok) << logs.value;
+  EXPECT_NE(logs.value.get<std::string>().find(failure), std::string::npos);
 }
 
 }  // namespace

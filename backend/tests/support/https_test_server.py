@@ -18,6 +18,7 @@ Routes:
                     character that Windows file names cannot hold written as %XX
   /status/<code>    an answer with that status
   /redirect/<n>     302 to /redirect/<n-1>; /redirect/0 answers "arrived"
+  /redirect-to/<l>  302 to the percent-decoded location l
   /size/<n>         n bytes, with a Content-Length
   /chunked/<n>      n bytes, chunked
   /slow             the headers at once, the body never finished
@@ -30,6 +31,7 @@ import subprocess
 import sys
 import threading
 import time
+import urllib.parse
 
 
 def make_certificates(folder: str, alt_names: bool = True) -> None:
@@ -92,6 +94,8 @@ def make_server(folder: str, cert: str, key: str) -> http.server.ThreadingHTTPSe
                     self.answer(200, b"arrived")
                 else:
                     self.answer(302, b"", [("Location", f"/redirect/{n - 1}")])
+            elif route == "redirect-to":
+                self.answer(302, b"", [("Location", urllib.parse.unquote(arg))])
             elif route == "size":
                 self.answer(200, b"A" * int(arg))
             elif route == "chunked":
