@@ -38,6 +38,19 @@ fs::path replacement_for(const fs::path& path) {
   return replacement;
 }
 
+// Returns whether `name` is a file name that replace_file gives its new files.
+bool is_replacement_name(const fs::path& name) {
+  const std::u8string text = name.u8string();
+  const std::size_t tail = 1 + unique_digits + replacement_suffix.size();
+  if (text.size() <= tail || !text.ends_with(replacement_suffix)) {
+    return false;
+  }
+  const auto unique = text.begin() + static_cast<std::ptrdiff_t>(text.size() - tail);
+  return *unique == u8'.' && std::all_of(unique + 1, unique + 1 + unique_digits, [](char8_t c) {
+    return (c >= u8'0' && c <= u8'9') || (c >= u8'a' && c <= u8'f');
+  });
+}
+
 }  // namespace
 
 expected<void, replace_failure> replace_file(const fs::path& path, std::string_view bytes) {
@@ -63,18 +76,6 @@ expected<void, replace_failure> replace_file(const fs::path& path, std::string_v
     return unexpected(replace_failure{replace_failure::step::write, renamed.message()});
   }
   return {};
-}
-
-bool is_replacement_name(const fs::path& name) {
-  const std::u8string text = name.u8string();
-  const std::size_t tail = 1 + unique_digits + replacement_suffix.size();
-  if (text.size() <= tail || !text.ends_with(replacement_suffix)) {
-    return false;
-  }
-  const auto unique = text.begin() + static_cast<std::ptrdiff_t>(text.size() - tail);
-  return *unique == u8'.' && std::all_of(unique + 1, unique + 1 + unique_digits, [](char8_t c) {
-    return (c >= u8'0' && c <= u8'9') || (c >= u8'a' && c <= u8'f');
-  });
 }
 
 void remove_unfinished_replacements(const fs::path& folder, std::chrono::seconds age) {

@@ -22,9 +22,6 @@ struct replace_failure {
 expected<void, replace_failure> replace_file(const std::filesystem::path& path,
                                              std::string_view bytes);
 
-// Returns whether `name` is a file name that replace_file gives its new files.
-bool is_replacement_name(const std::filesystem::path& name);
-
 // Removes from `folder` the new files that a replace_file killed midway left behind, once they
 // are older than `age`: a younger one may belong to another program saving right now.
 void remove_unfinished_replacements(const std::filesystem::path& folder, std::chrono::seconds age);

@@ -11,6 +11,10 @@
 #include "config/settings_text.h"
 #include "support/test_support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace nimbra::config {
 namespace {
 
@@ -177,6 +181,21 @@ TEST_F(settings_store, a_file_that_exists_but_cannot_be_read_is_kept_aside_befor
   EXPECT_EQ(*loaded, json::parse(default_config_loaded));
   EXPECT_EQ(read_file(config_file()), default_config_written);
   EXPECT_EQ(std::filesystem::read_symlink(data_dir() / "config.json.bak"), "/proc/self/mem");
+}
+#else
+TEST_F(settings_store, a_file_another_program_holds_fails_the_load_and_stays_as_it_was) {
+  const std::string settings = R"({"sub":"https://s.example/t0k3n"})";
+  write_file(config_file(), settings);
+  // A backup program's handle that shares nothing.
+  const HANDLE held = CreateFileW(config_file().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const auto answer = invoke("enable_tun");
+  CloseHandle(held);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.value, std::generic_category().message(EACCES));
+  EXPECT_EQ(read_file(config_file()), settings);
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / "config.json.bak"));
 }
 #endif
 
