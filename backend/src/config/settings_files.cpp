@@ -2,9 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace nimbra::config {
@@ -14,48 +12,46 @@ std::string system_error_text(int code) {
   return std::generic_category().message(code);
 }
 
+read_failure read_failure_of(const std::filesystem::path& path, int code) {
+  std::error_code unknown;
+  if (std::filesystem::is_directory(path, unknown)) {
+    // Windows refuses to open a folder as a file where POSIX refuses to read it: one text for both.
+    return {read_failure::reason::folder, system_error_text(EISDIR)};
+  }
+  if (code == ENOENT) {
+    return {read_failure::reason::missing, system_error_text(code)};
+  }
+  return {read_failure::reason::unreadable, system_error_text(code != 0 ? code : EIO)};
+}
+
 class disk_files final : public settings_files {
  public:
-  expected<std::string> read(const std::filesystem::path& path) override {
+  expected<std::string, read_failure> read(const std::filesystem::path& path) override {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      return unexpected(system_error_text(errno));
+      return unexpected(read_failure_of(path, errno));
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char chunk[16384];
+    // An error inside the stream buffer sets badbit here instead of throwing.
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
-      return unexpected(system_error_text(errno));
+      return unexpected(read_failure_of(path, errno));
     }
     return bytes;
   }
 
   expected<void, replace_failure> replace(const std::filesystem::path& path,
                                           std::string_view text) override {
-    // The temporary file lies in the same folder, so that the rename never crosses file systems.
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      if (!out) {
-        return unexpected(replace_failure{replace_failure::step::create, system_error_text(errno)});
-      }
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      out.flush();
-      if (!out) {
-        const int code = errno;
-        out.close();
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return unexpected(replace_failure{replace_failure::step::write, system_error_text(code)});
-      }
-    }
-    std::error_code renamed;
-    std::filesystem::rename(temp, path, renamed);
-    if (renamed) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return unexpected(replace_failure{replace_failure::step::write, renamed.message()});
-    }
-    return {};
+    return platform::replace_file(path, text);
+  }
+
+  expected<void, move_failure> move_without_replacing(const std::filesystem::path& from,
+                                                      const std::filesystem::path& to) override {
+    return platform::move_without_replacing(from, to);
   }
 };
 

@@ -1,54 +1,72 @@
 #include "config/settings_store.h"
 
-#include <regex>
+#include <cerrno>
+#include <system_error>
 
 #include "config/config_text_mask.h"
 #include "config/default_config.h"
 #include "config/settings_files.h"
+#include "config/settings_text.h"
 #include "platform/log.h"
 #include "utils/utf8.h"
 
 namespace nimbra::config {
 namespace {
 
-std::filesystem::path backup_path(const std::filesystem::path& path) {
+// A bound on the backups of one settings file, so that a folder full of them ends the search.
+constexpr int max_backups = 10000;
+
+// Returns config.json.bak for the first backup and config.json.<n>.bak for the later ones.
+std::filesystem::path backup_path(const std::filesystem::path& path, int n) {
   std::filesystem::path backup = path;
-  backup += ".bak";
+  backup += n == 0 ? std::string(".bak") : "." + std::to_string(n) + ".bak";
   return backup;
 }
 
-// Keeps the bytes of a settings file that is about to be replaced although it holds something the
-// program cannot use, so that a hand-edited or damaged file is never simply lost.
-void keep_unusable_file(const std::filesystem::path& path, const std::string& bytes) {
-  if (bytes.empty()) {
-    return;
+// Moves a settings file that the program cannot use to the first free backup name, so that a
+// hand-edited, damaged or locked file is never simply lost and no earlier backup is replaced.
+expected<void> keep_aside(const std::filesystem::path& path) {
+  auto& files = current_settings_files();
+  for (int n = 0; n < max_backups; ++n) {
+    const auto backup = backup_path(path, n);
+    auto moved = files.move_without_replacing(path, backup);
+    if (moved) {
+      log::info(log_target, "Kept the unusable config file as " + backup.string());
+      return {};
+    }
+    if (!moved.error().target_exists) {
+      return unexpected(std::move(moved.error().description));
+    }
   }
-  const auto backup = backup_path(path);
-  if (current_settings_files().replace(backup, bytes)) {
-    log::info(log_target, "Kept the unusable config file as " + backup.string());
-  }
+  return unexpected(std::generic_category().message(EEXIST));
 }
 
-// Turns the JSON reader's message into "<reason> at line L column C".
-std::string parse_error_text(const nlohmann::json::parse_error& e) {
-  static const std::regex shape(R"(parse error at line (\d+), column (\d+): (.*))");
-  std::smatch m;
-  const std::string what = e.what();
-  if (std::regex_search(what, m, shape)) {
-    return m[3].str() + " at line " + m[1].str() + " column " + m[2].str();
+// Keeps aside what a read found before the file is replaced: bytes the program cannot use (an
+// empty file holds nothing to keep) or a file whose bytes could not be read. Fails, with the
+// system's description, when such a file cannot be kept aside; nothing may replace it then.
+expected<void> keep_before_replacing(const std::filesystem::path& path,
+                                     const expected<std::string, read_failure>& read) {
+  if (read) {
+    return read->empty() ? expected<void>{} : keep_aside(path);
   }
-  return what + " at line 1 column " + std::to_string(e.byte);
+  if (read.error().why != read_failure::reason::unreadable || keep_aside(path)) {
+    return {};
+  }
+  return unexpected(read.error().description);
 }
 
-// Reads the file's text, writing the default text in place of a missing or unreadable file.
+// Reads the file's text, writing the default text in place of a missing or unusable file.
 expected<std::string> read_or_write_default(const std::filesystem::path& path) {
   auto& files = current_settings_files();
   auto bytes = files.read(path);
   if (bytes && utils::is_valid_utf8(*bytes)) {
     return std::move(*bytes);
   }
-  if (bytes) {
-    keep_unusable_file(path, *bytes);
+  if (!bytes && bytes.error().why == read_failure::reason::folder) {
+    return unexpected(std::move(bytes.error().description));
+  }
+  if (auto kept = keep_before_replacing(path, bytes); !kept) {
+    return unexpected(std::move(kept.error()));
   }
   auto written = files.replace(path, default_config_written);
   if (!written) {
@@ -61,6 +79,14 @@ expected<std::string> read_or_write_default(const std::filesystem::path& path) {
     log::info(log_target, "Wrote all to config file");
   }
   return std::string(default_config_loaded);
+}
+
+// Whether a read found a document that a save may replace without keeping it.
+bool replaceable(const expected<std::string, read_failure>& read) {
+  if (!read) {
+    return read.error().why != read_failure::reason::unreadable;
+  }
+  return utils::is_valid_utf8(*read) && parse_settings_text(*read).has_value();
 }
 
 }  // namespace
@@ -85,14 +111,13 @@ expected<nlohmann::json> load_config() {
     return unexpected(std::move(text).error());
   }
   log::info(log_target, "CONFIG: " + mask_settings_text(*text));
-  try {
-    auto document = nlohmann::json::parse(*text);
-    log::info(log_target, "Successfully read config");
-    return document;
-  } catch (const nlohmann::json::parse_error& e) {
-    log::error(log_target, "Could not parse config: " + parse_error_text(e));
+  auto document = parse_settings_text(*text);
+  if (!document) {
+    log::error(log_target, "Could not parse config: " + document.error());
     return nlohmann::json();
   }
+  log::info(log_target, "Successfully read config");
+  return std::move(*document);
 }
 
 void save_config(std::string text) {
@@ -103,9 +128,11 @@ void save_config(std::string text) {
   }
   std::lock_guard lock(holder.lock);
   auto& files = current_settings_files();
-  if (auto old = files.read(holder.path);
-      old && !(utils::is_valid_utf8(*old) && nlohmann::json::accept(*old))) {
-    keep_unusable_file(holder.path, *old);
+  if (auto old = files.read(holder.path); !replaceable(old)) {
+    if (auto kept = keep_before_replacing(holder.path, old); !kept) {
+      log::error(log_target, "Could not write to config: " + kept.error());
+      return;
+    }
   }
   if (auto written = files.replace(holder.path, text); !written) {
     log::error(log_target, "Could not write to config: " + written.error().description);

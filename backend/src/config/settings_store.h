@@ -23,12 +23,14 @@ config_path_holder& CONFIG_PATH();
 // Keeps its own copy of `path` as the settings document's path.
 void set_config_path(std::filesystem::path path);
 
-// Reads the whole settings document anew. A missing or unreadable file is replaced by the default
-// text first; a text that does not parse reads as null. Fails only when the file can be neither
-// read nor created, with the system's description.
+// Reads the whole settings document anew. A missing file gets the default text; an unreadable one
+// (or one that is not UTF-8) is kept aside under a free backup name first. A text that does not
+// parse reads as null. Fails, with the system's description, when the file can be neither read
+// nor kept aside, when it cannot be created, or when a folder bears its name.
 expected<nlohmann::json> load_config();
 
-// Replaces the settings file with `text`. A failed write is logged, never reported.
+// Replaces the settings file with `text`, keeping an old file that does not parse aside first. A
+// failed write or backup is logged, never reported.
 void save_config(std::string text);
 
 }  // namespace nimbra::config

@@ -1,16 +1,24 @@
 #include "main/init_app.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
 #include "config/app_data_dir.h"
 #include "config/settings_store.h"
+#include "platform/file_replace.h"
 #include "platform/local_date.h"
 #include "platform/log.h"
 #include "platform/open_file_limit.h"
 #include "xray/core_process.h"
 
 namespace nimbra::main {
+namespace {
+
+// A save's new file lives for milliseconds: an older one was left by a save that was killed.
+constexpr std::chrono::seconds unfinished_replacement_age{60};
+
+}  // namespace
 
 boost::asio::awaitable<expected<void>> init_app(std::shared_ptr<shell::app_handle> app) {
   // The connect test opens one socket per server, all at once.
@@ -30,6 +38,9 @@ boost::asio::awaitable<expected<void>> init_app(std::shared_ptr<shell::app_handl
   std::error_code ignored;
   std::filesystem::create_directories(data_dir, ignored);
   std::filesystem::create_directories(data_dir / "servers", ignored);
+  for (const auto& folder : {data_dir, data_dir / "servers"}) {
+    platform::remove_unfinished_replacements(folder, unfinished_replacement_age);
+  }
 
   const auto log_path = data_dir / (platform::local_date_text() + ".log");
   if (auto installed = log::install_file_sink(log_path, log::level::info); !installed) {

@@ -1,17 +1,12 @@
 #include "xray/server_file.h"
 
-#include <fstream>
-
 #include "config/settings_document.h"
+#include "platform/file_replace.h"
 
 namespace nimbra::xray {
 
 expected<void> write_server_file(const std::filesystem::path& folder, const ConvertedLink& link) {
-  const std::string text = config::saved_form(link.document);
-  std::ofstream out(folder / link.file_name, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) {
+  if (!platform::replace_file(folder / link.file_name, config::saved_form(link.document))) {
     return unexpected(std::string(server_file_failure));
   }
   return {};

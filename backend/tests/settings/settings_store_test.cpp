@@ -1,10 +1,19 @@
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "config/default_config.h"
 #include "config/settings_files.h"
 #include "config/settings_store.h"
+#include "config/settings_text.h"
 #include "support/test_support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace nimbra::config {
 namespace {
@@ -87,24 +96,108 @@ TEST_F(settings_store, replaces_a_file_that_is_not_utf8_and_keeps_its_bytes) {
   EXPECT_EQ(read_file(data_dir() / "config.json.bak"), broken);
 }
 
-TEST_F(settings_store, leaves_non_json_alone_until_a_save_and_keeps_it_beside) {
-  write_file(config_file(), "not json {");
-  EXPECT_EQ(*load_config(), json());
-  EXPECT_EQ(read_file(config_file()), "not json {");
-  const auto is_clash = invoke("is_clash");
-  EXPECT_TRUE(is_clash.ok);
-  EXPECT_EQ(is_clash.value, false);
-  EXPECT_EQ(read_file(config_file()), "not json {");
-  const auto lines = log();
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-    return l.starts_with("Could not parse config: ") &&
-           l.find(" at line 1 column ") != std::string::npos;
-  }));
-
-  EXPECT_TRUE(invoke("disable_tun").ok);
-  EXPECT_EQ(read_file(config_file()), R"({"is_tun":false})");
-  EXPECT_EQ(read_file(data_dir() / "config.json.bak"), "not json {");
+std::string nested(int levels) {
+  return std::string(static_cast<std::size_t>(levels), '[') +
+         std::string(static_cast<std::size_t>(levels), ']');
 }
+
+TEST_F(settings_store, a_text_the_reader_refuses_reads_as_null_and_is_kept_beside_at_the_save) {
+  struct row {
+    const char* name;
+    std::string file;
+    std::string fault;
+  };
+  const std::vector<row> rows = {
+      {"not json", "not json {", " at line 1 column 2"},
+      {"a number beyond a double", R"({"is_tun":true,"n":1e400})", "number overflow"},
+      {"nesting too deep for the save", nested(50000),
+       "nesting deeper than 256 levels at line 1 column 257"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove(data_dir() / "config.json.bak");
+    write_file(config_file(), r.file);
+    EXPECT_EQ(*load_config(), json());
+    EXPECT_EQ(read_file(config_file()), r.file);
+    const auto is_tun = invoke("is_tun");
+    EXPECT_TRUE(is_tun.ok);
+    EXPECT_EQ(is_tun.value, false);
+    const auto lines = log();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.starts_with("Could not parse config: ") && l.find(r.fault) != std::string::npos;
+    }));
+
+    EXPECT_TRUE(invoke("disable_clash").ok);
+    EXPECT_EQ(read_file(config_file()), R"({"is_clash":false})");
+    EXPECT_EQ(read_file(data_dir() / "config.json.bak"), r.file);
+  }
+}
+
+TEST(settings_text, nesting_is_bounded_by_brackets_outside_texts_only) {
+  EXPECT_TRUE(parse_settings_text(nested(max_settings_depth)));
+  EXPECT_FALSE(parse_settings_text(nested(max_settings_depth + 1)));
+  const std::string brackets(300, '[');
+  EXPECT_TRUE(parse_settings_text(R"({"a":")" + brackets + R"(\")" + brackets + R"(","b\\":"x"})"));
+  const auto deep = parse_settings_text("{\n \"a\":" + nested(300) + "}");
+  ASSERT_FALSE(deep);
+  EXPECT_EQ(deep.error(), "nesting deeper than 256 levels at line 2 column 261");
+}
+
+TEST_F(settings_store, a_backup_never_replaces_an_earlier_one) {
+  for (const char* text : {"first {", "second {", "third {"}) {
+    write_file(config_file(), text);
+    EXPECT_TRUE(invoke("enable_tun").ok);
+  }
+  EXPECT_EQ(read_file(data_dir() / "config.json.bak"), "first {");
+  EXPECT_EQ(read_file(data_dir() / "config.json.1.bak"), "second {");
+  EXPECT_EQ(read_file(data_dir() / "config.json.2.bak"), "third {");
+  EXPECT_EQ(read_file(config_file()), R"({"is_tun":true})");
+}
+
+TEST_F(settings_store, a_folder_named_config_json_fails_every_command_and_nothing_is_written) {
+  std::filesystem::create_directory(config_file());
+  for (const char* name : {"is_clash", "enable_clash"}) {
+    SCOPED_TRACE(name);
+    const auto answer = invoke(name);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, std::generic_category().message(EISDIR));
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(config_file()));
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(data_dir())) {
+    entries.push_back(entry.path().filename().string());
+  }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries,
+            (std::vector<std::string>{log_file().filename().string(), "config.json", "servers"}));
+}
+
+#ifndef _WIN32
+TEST_F(settings_store, a_file_that_exists_but_cannot_be_read_is_kept_aside_before_the_default) {
+  // Reading /proc/self/mem from its start fails with an I/O error.
+  std::filesystem::create_symlink("/proc/self/mem", config_file());
+  auto loaded = load_config();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, json::parse(default_config_loaded));
+  EXPECT_EQ(read_file(config_file()), default_config_written);
+  EXPECT_EQ(std::filesystem::read_symlink(data_dir() / "config.json.bak"), "/proc/self/mem");
+}
+#else
+TEST_F(settings_store, a_file_another_program_holds_fails_the_load_and_stays_as_it_was) {
+  const std::string settings = R"({"sub":"https://s.example/t0k3n"})";
+  write_file(config_file(), settings);
+  // A backup program's handle that shares nothing.
+  const HANDLE held = CreateFileW(config_file().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const auto answer = invoke("enable_tun");
+  CloseHandle(held);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.value, std::generic_category().message(EACCES));
+  EXPECT_EQ(read_file(config_file()), settings);
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / "config.json.bak"));
+}
+#endif
 
 TEST_F(settings_store, refuses_to_write_into_an_array_and_leaves_the_file) {
   write_file(config_file(), "[1,2]");
@@ -139,19 +232,52 @@ TEST_F(settings_store, keeps_extra_members_and_counts_only_boolean_true_as_set) 
             "{\"alpha\":\"\xC3\xA9\\n\",\"is_tun\":true,\"zeta\":{\"a\":[2,\"x\"],\"b\":1}}");
 }
 
-// Fails every write after the first `good` ones in the chosen step, like a full disk.
+// Fails every replacement in the chosen step, like a full disk.
 class failing_files final : public settings_files {
  public:
   explicit failing_files(replace_failure::step step) : step_(step) {}
-  expected<std::string> read(const std::filesystem::path& path) override {
+  expected<std::string, read_failure> read(const std::filesystem::path& path) override {
     return real_.read(path);
   }
   expected<void, replace_failure> replace(const std::filesystem::path&, std::string_view) override {
     return unexpected(replace_failure{step_, "No space left on device"});
   }
+  expected<void, move_failure> move_without_replacing(const std::filesystem::path& from,
+                                                      const std::filesystem::path& to) override {
+    return real_.move_without_replacing(from, to);
+  }
 
  private:
   replace_failure::step step_;
+  settings_files& real_ = current_settings_files();
+};
+
+// A file that another program holds: reading an existing file fails when `read_fails`, and every
+// move fails when `move_fails`.
+class held_files final : public settings_files {
+ public:
+  held_files(bool read_fails, bool move_fails) : read_fails_(read_fails), move_fails_(move_fails) {}
+  expected<std::string, read_failure> read(const std::filesystem::path& path) override {
+    if (!read_fails_ || !std::filesystem::exists(path)) {
+      return real_.read(path);
+    }
+    return unexpected(read_failure{read_failure::reason::unreadable, "Permission denied"});
+  }
+  expected<void, replace_failure> replace(const std::filesystem::path& path,
+                                          std::string_view text) override {
+    return real_.replace(path, text);
+  }
+  expected<void, move_failure> move_without_replacing(const std::filesystem::path& from,
+                                                      const std::filesystem::path& to) override {
+    if (move_fails_) {
+      return unexpected(move_failure{false, "Sharing violation"});
+    }
+    return real_.move_without_replacing(from, to);
+  }
+
+ private:
+  bool read_fails_;
+  bool move_fails_;
   settings_files& real_ = current_settings_files();
 };
 
@@ -195,6 +321,47 @@ TEST_F(settings_store,
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.value, "No space left on device");
   EXPECT_FALSE(std::filesystem::exists(config_file()));
+}
+
+TEST_F(settings_store, a_held_file_is_kept_aside_before_the_default_or_else_nothing_is_written) {
+  const std::string settings = R"({"sub":"https://s.example/t0k3n"})";
+  write_file(config_file(), settings);
+  {
+    held_files stuck(true, true);
+    use_files seam(&stuck);
+    const auto answer = invoke("enable_tun");
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, "Permission denied");
+    EXPECT_EQ(read_file(config_file()), settings);
+
+    new_log_lines();
+    save_config("{}");
+    EXPECT_EQ(read_file(config_file()), settings);
+    EXPECT_EQ(new_log_lines(),
+              (std::vector<std::string>{"Writing " + config_file().string(),
+                                        "Could not write to config: Permission denied"}));
+  }
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / "config.json.bak"));
+
+  held_files movable(true, false);
+  use_files seam(&movable);
+  auto loaded = load_config();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, json::parse(default_config_loaded));
+  EXPECT_EQ(read_file(config_file()), default_config_written);
+  EXPECT_EQ(read_file(data_dir() / "config.json.bak"), settings);
+}
+
+TEST_F(settings_store, a_backup_that_fails_stops_the_save) {
+  write_file(config_file(), "not json {");
+  held_files no_backup(false, true);
+  use_files seam(&no_backup);
+  new_log_lines();
+  EXPECT_TRUE(invoke("enable_tun").ok);
+  EXPECT_EQ(read_file(config_file()), "not json {");
+  const auto lines = new_log_lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Could not write to config: Sharing violation"),
+            lines.end());
 }
 
 }  // namespace

@@ -75,5 +75,31 @@ TEST_F(init_app_test, a_data_folder_that_cannot_be_made_ends_start_up_with_the_l
   EXPECT_TRUE(started.error().starts_with("ERROR: Could not create logger: ")) << started.error();
 }
 
+TEST_F(init_app_test, start_up_removes_the_new_files_that_killed_saves_left) {
+  struct row {
+    std::filesystem::path file;
+    bool old;
+    bool stays;
+  };
+  const std::vector<row> rows = {
+      {data_dir() / "config.json.0123456789abcdef.tmp", true, false},
+      {data_dir() / "servers" / "h.example.json.fedcba9876543210.tmp", true, false},
+      {data_dir() / "config.json.00000000000000aa.tmp", false, true},
+      {data_dir() / "notes.tmp", true, true},
+      {data_dir() / "config.json.bak", true, true},
+  };
+  for (const auto& r : rows) {
+    testing::write_file(r.file, "{");
+    if (r.old) {
+      std::filesystem::last_write_time(
+          r.file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+  }
+  ASSERT_TRUE(platform::block_on(init_app(app_)));
+  for (const auto& r : rows) {
+    EXPECT_EQ(std::filesystem::exists(r.file), r.stays) << r.file;
+  }
+}
+
 }  // namespace
 }  // namespace nimbra::main

@@ -1,0 +1,82 @@
+#include "config/settings_text.h"
+
+#include <algorithm>
+#include <optional>
+#include <regex>
+#include <string>
+
+namespace nimbra::config {
+namespace {
+
+// Returns the offset of the first bracket that opens a level deeper than the bound.
+std::optional<std::size_t> too_deep_at(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_settings_depth) {
+        return i;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string position_text(std::string_view text, std::size_t offset) {
+  const auto before = text.substr(0, offset);
+  const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  const auto line_start = before.rfind('\n');
+  const auto column = line_start == std::string_view::npos ? offset + 1 : offset - line_start;
+  return " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+// Turns the JSON reader's message into "<reason> at line L column C".
+std::string parse_error_text(const nlohmann::json::parse_error& e) {
+  static const std::regex shape(R"(parse error at line (\d+), column (\d+): (.*))");
+  std::smatch m;
+  const std::string what = e.what();
+  if (std::regex_search(what, m, shape)) {
+    return m[3].str() + " at line " + m[1].str() + " column " + m[2].str();
+  }
+  return what + " at line 1 column " + std::to_string(e.byte);
+}
+
+// Drops the "[json.exception.<kind>.<id>] " that leads every message of the JSON reader.
+std::string reader_text(const nlohmann::json::exception& e) {
+  const std::string_view what = e.what();
+  const auto end = what.starts_with('[') ? what.find("] ") : std::string_view::npos;
+  return std::string(end == std::string_view::npos ? what : what.substr(end + 2));
+}
+
+}  // namespace
+
+expected<nlohmann::json> parse_settings_text(std::string_view text) {
+  if (const auto at = too_deep_at(text)) {
+    return unexpected("nesting deeper than " + std::to_string(max_settings_depth) + " levels" +
+                      position_text(text, *at));
+  }
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    return unexpected(parse_error_text(e));
+  } catch (const nlohmann::json::exception& e) {
+    // A number beyond the range of a double, for one.
+    return unexpected(reader_text(e));
+  }
+}
+
+}  // namespace nimbra::config

@@ -1,0 +1,59 @@
+// A failed write of a server file, shown with a file size limit (POSIX only).
+#ifndef _WIN32
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+#include "xray/server_file.h"
+
+namespace nimbra::xray {
+namespace {
+
+// Makes every write beyond `bytes` in a file fail, as a full disk does, while it lives.
+class file_size_limit {
+ public:
+  explicit file_size_limit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limited{bytes, before_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~file_size_limit() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit before_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST(server_file, a_failed_write_leaves_the_earlier_file_whole_and_nothing_beside) {
+  testing::temp_dir folder;
+  const auto file = folder.path() / "h.example.json";
+  testing::write_file(file, R"({"earlier":true})");
+  const ConvertedLink link{
+      {{"filler", std::string(1 << 16, 'x')}}, "h.example.json", "h.example", nullptr};
+  expected<void> written;
+  {
+    file_size_limit limit(4096);
+    written = write_server_file(folder.path(), link);
+  }
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), server_file_failure);
+  EXPECT_EQ(testing::read_file(file), R"({"earlier":true})");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+
+  ASSERT_TRUE(write_server_file(folder.path(), link));
+  EXPECT_EQ(testing::read_file(file).size(), (1u << 16) + 13);
+}
+
+}  // namespace
+}  // namespace nimbra::xray
+
+#endif
