@@ -11,6 +11,7 @@
 #include "shell/gtk/tray_icon.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_view_guard.h"
+#include "shell/gtk/web_view_settings.h"
 #include "shell/gtk/window_handles.h"
 #include "shell/process_end.h"
 
@@ -129,6 +130,7 @@ expected<void> desktop_app::impl::create_window(const window_spec& wanted) {
                                               "user-content-manager", window->content.get(),
                                               "is-controlled-by-automation",
                                               gtk::controlled_by_automation, nullptr));
+  gtk::apply_web_view_settings(window->view);
   gtk::guard_web_view(*window);
   g_signal_connect(window->view, "load-changed", G_CALLBACK(on_load_changed), window.get());
 
