@@ -6,10 +6,9 @@
 #include <memory>
 #include <mutex>
 
-#include <curl/curl.h>
-
 #include "platform/builtin_roots.h"
 #include "platform/https_test_anchor.h"
+#include "platform/linux/curl_library.h"
 #include "platform/web_address.h"
 
 namespace nimbra::platform {
@@ -38,11 +37,6 @@ std::string trusted_roots() {
     roots.append("\n").append(added.pem).append("\n");
   }
   return roots;
-}
-
-void init_curl_once() {
-  static std::once_flag done;
-  std::call_once(done, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 bool starts_with_no_case(std::string_view text, std::string_view prefix) {
@@ -99,10 +93,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 struct curl_deleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  const curl_library* curl;
+  void operator()(CURL* handle) const { curl->easy_cleanup(handle); }
 };
 struct slist_deleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const curl_library* curl;
+  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 
 }  // namespace
@@ -113,8 +109,12 @@ expected<std::string, https_failure> https_get(std::string_view url,
   if (!is_web_address(url)) {
     return unexpected(https_failure{stage::request, "not an http or https address"});
   }
-  init_curl_once();
-  std::unique_ptr<CURL, curl_deleter> handle(curl_easy_init());
+  std::string why;
+  const curl_library* curl = load_curl(why);
+  if (curl == nullptr) {
+    return unexpected(https_failure{stage::request, std::move(why)});
+  }
+  std::unique_ptr<CURL, curl_deleter> handle(curl->easy_init(), curl_deleter{curl});
   if (!handle) {
     return unexpected(https_failure{stage::request, "could not make an HTTP client"});
   }
@@ -125,37 +125,37 @@ expected<std::string, https_failure> https_get(std::string_view url,
   char error_text[CURL_ERROR_SIZE] = {};
   transfer seen;
 
-  std::unique_ptr<curl_slist, slist_deleter> headers;
+  std::unique_ptr<curl_slist, slist_deleter> headers(nullptr, slist_deleter{curl});
   if (header) {
     const std::string line = header->name + ": " + header->value;
-    headers.reset(curl_slist_append(nullptr, line.c_str()));
+    headers.reset(curl->slist_append(nullptr, line.c_str()));
   }
 
-  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, max_redirects);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request_time_limit_ms);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connect_time_limit_ms);
-  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &roots_blob);
-  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &seen);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &seen);
+  curl->easy_setopt(h, CURLOPT_URL, address.c_str());
+  curl->easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl->easy_setopt(h, CURLOPT_MAXREDIRS, max_redirects);
+  curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, request_time_limit_ms);
+  curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connect_time_limit_ms);
+  curl->easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  curl->easy_setopt(h, CURLOPT_NOPROXY, "*");
+  curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl->easy_setopt(h, CURLOPT_CAINFO_BLOB, &roots_blob);
+  curl->easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  curl->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl->easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+  curl->easy_setopt(h, CURLOPT_WRITEDATA, &seen);
+  curl->easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+  curl->easy_setopt(h, CURLOPT_HEADERDATA, &seen);
   if (headers) {
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   }
 
-  const CURLcode done = curl_easy_perform(h);
+  const CURLcode done = curl->easy_perform(h);
   if (done == CURLE_OK) {
     return std::move(seen.body);
   }
@@ -163,7 +163,7 @@ expected<std::string, https_failure> https_get(std::string_view url,
     return unexpected(https_failure{
         stage::body, "the body is larger than " + std::to_string(https_body_cap) + " bytes"});
   }
-  std::string text = error_text[0] != '\0' ? error_text : curl_easy_strerror(done);
+  std::string text = error_text[0] != '\0' ? error_text : curl->easy_strerror(done);
   const bool body_stage = seen.answer_headers_in && done != CURLE_HTTP_RETURNED_ERROR;
   return unexpected(https_failure{body_stage ? stage::body : stage::request, std::move(text)});
 }
