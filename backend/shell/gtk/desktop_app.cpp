@@ -274,23 +274,19 @@ expected<std::unique_ptr<desktop_app>> app_builder::build() {
   gtk::serve_page_files(state->context.get(), &state->settings.assets);
   gtk::accept_automation(*state);
 
-  g_object_ptr<GdkPixbuf> tray_picture;
   if (tray_) {
-    tray_picture = picture_from_png(tray_->icon_png);
-    if (!tray_picture) {
+    auto picture = picture_from_png(tray_->icon_png);
+    if (!picture) {
       return unexpected("the tray picture " + tray_->icon_path + " cannot be read");
     }
+    state->tray = std::make_unique<gtk::tray_icon>(
+        *tray_, picture.get(),
+        [raw = state.get()](const tray_event& e) { raw->deliver_tray_event(e); });
   }
   for (const auto& wanted : state->settings.windows) {
     if (auto made = state->create_window(wanted); !made) {
       return unexpected(std::move(made).error());
     }
-  }
-  // The tray after the windows: their pages load while the tray host embeds the icon.
-  if (tray_) {
-    state->tray = std::make_unique<gtk::tray_icon>(
-        *tray_, tray_picture.get(),
-        [raw = state.get()](const tray_event& e) { raw->deliver_tray_event(e); });
   }
   if (setup_hook_) {
     if (auto set_up = setup_hook_(state->handle); !set_up) {
