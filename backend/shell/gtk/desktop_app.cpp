@@ -130,7 +130,9 @@ expected<void> desktop_app::impl::create_window(const window_spec& wanted) {
                                               "user-content-manager", window->content.get(),
                                               "is-controlled-by-automation",
                                               gtk::controlled_by_automation, nullptr));
-  gtk::apply_web_view_settings(window->view);
+  if (!gtk::webdriver_screenshot_workaround::keep_default_compositing) {
+    gtk::apply_web_view_settings(window->view);
+  }
   gtk::guard_web_view(*window);
   g_signal_connect(window->view, "load-changed", G_CALLBACK(on_load_changed), window.get());
 
