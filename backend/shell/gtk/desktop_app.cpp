@@ -259,6 +259,13 @@ expected<std::unique_ptr<desktop_app>> app_builder::build() {
       raw->deliver_run_event({run_event::kind::exit, {}});
     }
   });
+  // Watched before any window shows: a signal that comes while the start-up job runs is handled
+  // once the loop runs, instead of ending the process without its quit job.
+  gtk::watch_end_signals([weak = std::weak_ptr<desktop_app::impl>(state)] {
+    if (auto raw = weak.lock()) {
+      raw->request_exit();
+    }
+  });
   state->settings = std::move(settings_);
   state->on_tray = std::move(tray_handler_);
   state->on_window = std::move(window_handler_);
@@ -309,8 +316,6 @@ std::shared_ptr<app_handle> desktop_app::handle() const {
 int desktop_app::run(run_handler handler) {
   state_->on_run = std::move(handler);
   state_->loop = g_main_loop_new(nullptr, FALSE);
-  impl* raw = state_.get();
-  gtk::watch_end_signals([raw] { raw->request_exit(); });
   state_->deliver_run_event({run_event::kind::ready, {}});
   g_main_loop_run(state_->loop);
   if (!state_->exit_delivered) {
