@@ -1,10 +1,16 @@
 import { defineConfig } from 'vitest/config';
+import { preactCompat } from './vite.config';
 
 export default defineConfig({
+  // The screens are tested on the framework they ship with. Testing Library and the router are
+  // bundled with the tests (in their ES module forms) so that their React imports
+  // reach Preact too.
+  resolve: { alias: preactCompat, mainFields: ['module', 'main'] },
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['src/test/setup.ts'],
     restoreMocks: true,
+    server: { deps: { inline: [/@testing-library\/react/, /react-router/] } },
   },
 });

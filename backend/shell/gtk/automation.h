@@ -20,4 +20,11 @@ inline constexpr gboolean controlled_by_automation = FALSE;
 inline void accept_automation(desktop_app::impl&) {}
 #endif
 
+// WebKitGTK 2.50: WebDriver's "take screenshot" never answers for a web view that draws without
+// accelerated compositing, and the journeys keep a picture of every step. Their test build leaves
+// the web views at WebKit's default policy; remove once the screenshot answers in that mode.
+namespace webdriver_screenshot_workaround {
+inline constexpr bool keep_default_compositing = controlled_by_automation != FALSE;
+}
+
 }  // namespace nimbra::shell::gtk

@@ -11,6 +11,7 @@
 #include "shell/gtk/tray_icon.h"
 #include "shell/gtk/ui_thread.h"
 #include "shell/gtk/web_view_guard.h"
+#include "shell/gtk/web_view_settings.h"
 #include "shell/gtk/window_handles.h"
 #include "shell/process_end.h"
 
@@ -129,6 +130,9 @@ expected<void> desktop_app::impl::create_window(const window_spec& wanted) {
                                               "user-content-manager", window->content.get(),
                                               "is-controlled-by-automation",
                                               gtk::controlled_by_automation, nullptr));
+  if (!gtk::webdriver_screenshot_workaround::keep_default_compositing) {
+    gtk::apply_web_view_settings(window->view);
+  }
   gtk::guard_web_view(*window);
   g_signal_connect(window->view, "load-changed", G_CALLBACK(on_load_changed), window.get());
 
@@ -259,6 +263,13 @@ expected<std::unique_ptr<desktop_app>> app_builder::build() {
       raw->deliver_run_event({run_event::kind::exit, {}});
     }
   });
+  // Watched before any window shows: a signal that comes while the start-up job runs is handled
+  // once the loop runs, instead of ending the process without its quit job.
+  gtk::watch_end_signals([weak = std::weak_ptr<desktop_app::impl>(state)] {
+    if (auto raw = weak.lock()) {
+      raw->request_exit();
+    }
+  });
   state->settings = std::move(settings_);
   state->on_tray = std::move(tray_handler_);
   state->on_window = std::move(window_handler_);
@@ -309,8 +320,6 @@ std::shared_ptr<app_handle> desktop_app::handle() const {
 int desktop_app::run(run_handler handler) {
   state_->on_run = std::move(handler);
   state_->loop = g_main_loop_new(nullptr, FALSE);
-  impl* raw = state_.get();
-  gtk::watch_end_signals([raw] { raw->request_exit(); });
   state_->deliver_run_event({run_event::kind::ready, {}});
   g_main_loop_run(state_->loop);
   if (!state_->exit_delivered) {
