@@ -9,12 +9,13 @@
 #include <utility>
 
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+
+#include "platform/strand_call.h"
 
 namespace nimbra::platform {
 namespace {
@@ -41,7 +42,8 @@ struct watched_socket {
 // it lives until the last of them has run; its sockets are closed as soon as it ends.
 class ares_lookup : public std::enable_shared_from_this<ares_lookup> {
  public:
-  explicit ares_lookup(const asio::any_io_executor& strand) : executor_(strand), wake_(strand) {}
+  explicit ares_lookup(strand_executor strand)
+      : strand_(std::move(strand)), executor_(strand_), wake_(strand_) {}
   ~ares_lookup() { close(); }
   ares_lookup(const ares_lookup&) = delete;
   ares_lookup& operator=(const ares_lookup&) = delete;
@@ -68,12 +70,19 @@ class ares_lookup : public std::enable_shared_from_this<ares_lookup> {
                      &ares_lookup::on_answer, this);
   }
 
-  // Returns once the answer is in or the awaiting side was cancelled; a cancelled query ends with
+  const strand_executor& strand() const { return strand_; }
+
+  // Ends the wait below soon; call on the strand.
+  void cancel() {
+    cancelled_ = true;
+    wake_.cancel();
+  }
+
+  // Returns once the answer is in or the lookup was cancelled; a cancelled query ends with
   // ARES_ECANCELLED.
   asio::awaitable<void> wait() {
     while (!answered_) {
-      const auto state = co_await asio::this_coro::cancellation_state;
-      if (state.cancelled() != asio::cancellation_type::none) {
+      if (cancelled_) {
         ares_cancel(channel_);
         break;
       }
@@ -190,8 +199,10 @@ class ares_lookup : public std::enable_shared_from_this<ares_lookup> {
     sockets_.clear();
   }
 
+  strand_executor strand_;
   asio::any_io_executor executor_;
   asio::steady_timer wake_;
+  bool cancelled_ = false;
   ares_channel channel_ = nullptr;
   std::map<ares_socket_t, std::shared_ptr<watched_socket>> sockets_;
   bool answered_ = false;
@@ -199,9 +210,8 @@ class ares_lookup : public std::enable_shared_from_this<ares_lookup> {
   std::vector<tcp::endpoint> endpoints_;
 };
 
-asio::awaitable<expected<std::vector<tcp::endpoint>>> look_up_on_strand(std::string host,
-                                                                        std::uint16_t port) {
-  auto lookup = std::make_shared<ares_lookup>(co_await asio::this_coro::executor);
+asio::awaitable<expected<std::vector<tcp::endpoint>>> look_up_on_strand(
+    std::shared_ptr<ares_lookup> lookup, std::string host, std::uint16_t port) {
   if (auto opened = lookup->open(); !opened) {
     co_return unexpected(opened.error());
   }
@@ -214,9 +224,14 @@ asio::awaitable<expected<std::vector<tcp::endpoint>>> look_up_on_strand(std::str
 
 asio::awaitable<expected<std::vector<tcp::endpoint>>> look_up_tcp(std::string host,
                                                                   std::uint16_t port) {
-  auto strand = asio::make_strand(co_await asio::this_coro::executor);
-  co_return co_await asio::co_spawn(strand, look_up_on_strand(std::move(host), port),
-                                    asio::use_awaitable);
+  // Named values only: GCC 12 destroys some temporaries of a co_await expression twice.
+  const auto executor = co_await asio::this_coro::executor;
+  auto lookup = std::make_shared<ares_lookup>(asio::make_strand(executor));
+  auto strand = lookup->strand();
+  auto job = look_up_on_strand(lookup, std::move(host), port);
+  auto cancel = [lookup] { lookup->cancel(); };
+  auto looked_up = co_await run_on_strand(std::move(strand), std::move(job), std::move(cancel));
+  co_return looked_up;
 }
 
 }  // namespace nimbra::platform

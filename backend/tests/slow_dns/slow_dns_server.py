@@ -1,17 +1,20 @@
 """A DNS server for the connect tests, on UDP port 53 of ADDRESS. A name
 "<n>ms-<label>.slow.test" is answered after n milliseconds (127.0.0.1 for an A question, no
 address for any other); a name under "hang.test" is never answered; every other name is answered
-at once as absent. One event loop holds every delayed answer, so slow answers overlap and none
-waits for another. Creates READY_FILE once it listens.
+at once as absent. Event loops hold the delayed answers, so slow answers overlap and none waits
+for another. Creates READY_FILE once it listens.
 
 Usage: slow_dns_server.py ADDRESS READY_FILE
 """
 import asyncio
+import os
 import re
+import socket
 import sys
 
 from dnslib import QTYPE, RCODE, RR, A, DNSRecord
 
+SO_RCVBUFFORCE = 33  # Linux's number; Python's socket module does not name it
 SLOW = re.compile(r"^(\d+)ms-[^.]*\.slow\.test\.?$")
 
 
@@ -45,13 +48,35 @@ class delaying_server(asyncio.DatagramProtocol):
             loop.call_later(delay, self.transport.sendto, reply.pack(), peer)
 
 
-async def main():
-    address, ready = sys.argv[1], sys.argv[2]
-    await asyncio.get_running_loop().create_datagram_endpoint(
-        delaying_server, local_addr=(address, 53))
-    open(ready, "w").close()
+async def serve(listener):
+    await asyncio.get_running_loop().create_datagram_endpoint(delaying_server, sock=listener)
     await asyncio.Event().wait()
 
 
+def main():
+    address, ready = sys.argv[1], sys.argv[2]
+    # One process per processor on the same port: the system spreads the questions over them, so
+    # that parsing in Python does not delay the answers when thousands come at once.
+    workers = os.cpu_count() or 1
+    listeners = [listening_socket(address) for _ in range(workers)]
+    for listener in listeners[1:]:
+        if os.fork() == 0:
+            asyncio.run(serve(listener))
+    open(ready, "w").close()
+    asyncio.run(serve(listeners[0]))
+
+
+def listening_socket(address):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEPORT, 1)
+    # Room for thousands of questions at once: the default buffer drops them while this reads.
+    try:
+        listener.setsockopt(socket.SOL_SOCKET, SO_RCVBUFFORCE, 16 << 20)
+    except PermissionError:
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16 << 20)
+    listener.bind((address, 53))
+    return listener
+
+
 if __name__ == "__main__":
-    asyncio.run(main())
+    main()

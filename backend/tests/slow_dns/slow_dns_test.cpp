@@ -79,8 +79,13 @@ TEST_F(slow_dns, calls_in_a_row) {
     const char* name;
     std::vector<call> calls;
   };
-  const call slow_in_1s{slow_name, 1, 300, 800, 300ms, 2000ms};
-  const call slow_in_5s{slow_name, 5, 300, 800, 300ms, 2000ms};
+  // A reachable server reads its lookup's 300 ms plus the connect and the machine's delays; a
+  // lookup queued behind others reads a second or more. Under wine each lookup is started
+  // through its server, which on a busy machine takes milliseconds, and one cannot be cancelled:
+  // it runs to its end beside the next call's.
+  const int slowest = testing::running_under_wine() ? 1500 : 1000;
+  const call slow_in_1s{slow_name, 1, 300, slowest, 300ms, 2000ms};
+  const call slow_in_5s{slow_name, 5, 300, slowest, 300ms, 2000ms};
   const std::vector<row> rows = {
       {"more slow names than any pool of threads, within a second", {slow_in_1s}},
       {"the page's sequence: a test of one second, then one of five", {slow_in_1s, slow_in_5s}},
