@@ -11,9 +11,10 @@
 
 namespace nimbra::platform {
 
-// Resolves `host` into the TCP endpoints for `port`. The system's resolver blocks, so lookups run
-// on a small pool of their own, many at once; the awaiting side can be cancelled at any time and
-// then resumes at once, while an abandoned lookup finishes on the pool and is dropped.
+// Resolves `host` into the TCP endpoints for `port` with the machine's own resolver configuration.
+// Each lookup starts at once and runs beside every other, sharing nothing with them. Cancelling
+// the awaiting side ends the lookup: it resumes at once and holds nothing afterwards that a later
+// lookup needs.
 boost::asio::awaitable<expected<std::vector<boost::asio::ip::tcp::endpoint>>> look_up_tcp(
     std::string host, std::uint16_t port);
 

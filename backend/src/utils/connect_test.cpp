@@ -5,10 +5,13 @@
 #include <vector>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -58,20 +61,11 @@ asio::awaitable<std::optional<steady::time_point>> connect_any(std::string domai
   co_return std::nullopt;
 }
 
-}  // namespace
-
-std::int16_t speed_of(std::chrono::nanoseconds elapsed) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-  return static_cast<std::int16_t>(std::clamp<std::int64_t>(ms, 0, 32767));
-}
-
-asio::awaitable<std::int16_t> measure_speed(std::string domain, std::uint16_t port,
-                                            std::int32_t timeout) {
+// Runs on a strand of its own: the race against the deadline cancels the losing side, and a
+// cancellation may only be emitted on the executor that the cancelled operation completes on.
+asio::awaitable<std::int16_t> measure_on_strand(std::string domain, std::uint16_t port,
+                                                std::int32_t timeout, steady::time_point start) {
   using namespace asio::experimental::awaitable_operators;
-  if (domain == reserved_example_domain) {
-    co_return -1;
-  }
-  const auto start = steady::now();
   std::optional<steady::time_point> connected;
   if (timeout < 0) {
     connected = co_await connect_any(std::move(domain), port);
@@ -85,6 +79,30 @@ asio::awaitable<std::int16_t> measure_speed(std::string domain, std::uint16_t po
     }
   }
   co_return connected ? speed_of(*connected - start) : std::int16_t{-1};
+}
+
+}  // namespace
+
+std::int16_t speed_of(std::chrono::nanoseconds elapsed) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+  return static_cast<std::int16_t>(std::clamp<std::int64_t>(ms, 0, 32767));
+}
+
+asio::awaitable<std::int16_t> measure_speed(std::string domain, std::uint16_t port,
+                                            std::int32_t timeout) {
+  if (domain == reserved_example_domain) {
+    co_return -1;
+  }
+  const auto start = steady::now();
+  // Named values only: GCC 12 destroys some temporaries of a co_await expression twice.
+  const auto executor = co_await asio::this_coro::executor;
+  auto strand = asio::make_strand(executor);
+  auto measured = measure_on_strand(std::move(domain), port, timeout, start);
+  // Nothing cancels a connect test from outside: it ends by its own deadline.
+  auto token = asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable);
+  auto spawned = asio::co_spawn(strand, std::move(measured), token);
+  const auto speed = co_await std::move(spawned);
+  co_return speed;
 }
 
 }  // namespace nimbra::utils

@@ -1,0 +1,107 @@
+// The connect tests behind a resolver that answers slowly or never (with_slow_dns): every lookup
+// of a call runs at once and ends with its test, so neither a server's place in the list nor an
+// earlier call shows in its speed.
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "servers/loopback.h"
+#include "support/test_support.h"
+
+namespace nimbra::commands {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr int many = 64;
+
+// One call of test_servers over `many` servers named by `name_of` and what it must answer.
+struct call {
+  std::string (*name_of)(int);
+  int timeout;
+  // Every speed within [fastest, slowest]; -1 for both when every server must be unreachable.
+  int fastest;
+  int slowest;
+  // How long the call takes: a generous bound, as the speeds show any queueing first.
+  std::chrono::milliseconds shortest;
+  std::chrono::milliseconds longest;
+};
+
+std::string slow_name(int i) {
+  return "300ms-n" + std::to_string(i) + ".slow.test";
+}
+std::string hanging_name(int i) {
+  return "n" + std::to_string(i) + ".hang.test";
+}
+std::string absent_name(int i) {
+  return "n" + std::to_string(i) + ".absent.test";
+}
+
+class slow_dns : public testing::started_app {
+ protected:
+  void SetUp() override {
+    if (std::getenv("NIMBRA_SLOW_DNS") == nullptr) {
+      GTEST_SKIP() << "needs the resolver of with_slow_dns";
+    }
+    started_app::SetUp();
+  }
+  void run(const call& c) {
+    // Connections are never accepted: each one waits in the queue, so it must hold them all.
+    testing::loopback_listener listener(many);
+    json servers = json::array();
+    for (int i = 0; i < many; ++i) {
+      servers.push_back(
+          {{"DE " + std::to_string(i), {{"domain", c.name_of(i)}, {"port", listener.port()}}}});
+    }
+    testing::write_file(config_file(), json{{"servers", servers}}.dump());
+    const auto start = std::chrono::steady_clock::now();
+    const auto answer = invoke("test_servers", {{"timeout", c.timeout}});
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(answer.ok) << answer.value;
+    ASSERT_EQ(answer.value.size(), static_cast<std::size_t>(many));
+    for (const auto& server : answer.value) {
+      const auto speed = server["speed"].get<int>();
+      EXPECT_GE(speed, c.fastest) << server["domain"];
+      EXPECT_LE(speed, c.slowest) << server["domain"];
+    }
+    EXPECT_GE(took, c.shortest);
+    EXPECT_LE(took, c.longest);
+  }
+};
+
+TEST_F(slow_dns, calls_in_a_row) {
+  struct row {
+    const char* name;
+    std::vector<call> calls;
+  };
+  // A reachable server reads its lookup's 300 ms plus the connect and the machine's delays; a
+  // lookup queued behind others reads a second or more. Under wine each lookup is started
+  // through its server, which on a busy machine takes milliseconds, and one cannot be cancelled:
+  // it runs to its end beside the next call's.
+  const int slowest = testing::running_under_wine() ? 1500 : 1000;
+  const call slow_in_1s{slow_name, 1, 300, slowest, 300ms, 2000ms};
+  const call slow_in_5s{slow_name, 5, 300, slowest, 300ms, 2000ms};
+  const std::vector<row> rows = {
+      {"more slow names than any pool of threads, within a second", {slow_in_1s}},
+      {"the page's sequence: a test of one second, then one of five", {slow_in_1s, slow_in_5s}},
+      {"names that never resolve end at the time-out, and the next call is not slowed",
+       {{hanging_name, 1, -1, -1, 1000ms, 2000ms}, slow_in_5s}},
+      {"lookups cut off by time-out 0 do not slow the next call",
+       {{slow_name, 0, -1, -1, 0ms, 1000ms}, slow_in_5s}},
+      {"names that do not exist are unreachable at once", {{absent_name, 5, -1, -1, 0ms, 2000ms}}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    for (const auto& c : r.calls) {
+      run(c);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nimbra::commands
