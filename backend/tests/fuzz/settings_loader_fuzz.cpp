@@ -29,11 +29,8 @@ const fs::path& fresh_folder() {
   return folder;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::ofstream(fresh_folder() / "config.json", std::ios::binary)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+// Loads, edits and saves the settings file as one command does.
+void load_edit_and_save() {
   auto expected = config::load_config();
   if (!expected) {
     std::abort();
@@ -47,8 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   const auto saved = config::load_config();
-  if (!saved || *saved != *expected) {
+  if (!saved || config::saved_form(*saved) != config::saved_form(*expected)) {
     std::abort();
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::ofstream(fresh_folder() / "config.json", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  load_edit_and_save();
   return 0;
 }
