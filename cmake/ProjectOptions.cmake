@@ -9,4 +9,9 @@ set(NIMBRA_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined
 if(NIMBRA_SANITIZE)
   target_compile_options(nimbra_options INTERFACE -fsanitize=${NIMBRA_SANITIZE} -fno-omit-frame-pointer)
   target_link_options(nimbra_options INTERFACE -fsanitize=${NIMBRA_SANITIZE})
+  # clang 14 fails on coroutines under the function-type check ("Cannot represent a difference
+  # across sections"); the check is left out until the fuzz build has a clang that compiles them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NIMBRA_SANITIZE MATCHES "undefined")
+    target_compile_options(nimbra_options INTERFACE -fno-sanitize=function)
+  endif()
 endif()

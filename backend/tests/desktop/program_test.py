@@ -44,9 +44,11 @@ class running_program:
             return [line.split(" ", 4)[-1].strip() for line in file if line.strip()]
 
     def main_window(self):
+        # The program built with the sanitizers may take well over 20 s to show its window on a
+        # busy machine.
         return wait_for(lambda: next((w for w in x11_windows(self.env.get("DISPLAY"))
                                       if w["name"] == TITLE and w["width"] == 350), None),
-                        what="the main window")
+                        limit=60.0, what="the main window")
 
     def tray_icon(self):
         return tray_icon(TITLE)

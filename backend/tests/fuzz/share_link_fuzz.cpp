@@ -1,0 +1,28 @@
+// The share-link conversion on any link, by both sets of cutting rules: a converted link names a
+// file inside the servers folder, and its document and entry can be saved.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "config/settings_document.h"
+#include "xray/share_link.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using nimbra::xray::LinkRules;
+  const std::string_view link(reinterpret_cast<const char*>(data), size);
+  for (const auto rules : {LinkRules::Single, LinkRules::SubscriptionLine}) {
+    const auto converted = nimbra::xray::share_link_to_outbound(link, rules);
+    if (!converted) {
+      continue;
+    }
+    const std::string_view file_name = converted->file_name;
+    if (!file_name.ends_with(".json") ||
+        file_name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
+      std::abort();
+    }
+    (void)nimbra::config::saved_form(converted->document);
+    (void)nimbra::config::saved_form(converted->entry);
+  }
+  return 0;
+}
