@@ -48,13 +48,18 @@ std::string to_base64(std::string_view bytes) {
 class counting_files : public nimbra::config::settings_files {
  public:
   explicit counting_files(settings_files& real) : real_(real) {}
-  nimbra::expected<std::string> read(const std::filesystem::path& path) override {
+  nimbra::expected<std::string, nimbra::config::read_failure> read(
+      const std::filesystem::path& path) override {
     return real_.read(path);
   }
   nimbra::expected<void, nimbra::config::replace_failure> replace(const std::filesystem::path& path,
                                                                   std::string_view text) override {
     written += text.size();
     return real_.replace(path, text);
+  }
+  nimbra::expected<void, nimbra::config::move_failure> move_without_replacing(
+      const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return real_.move_without_replacing(from, to);
   }
   std::size_t written = 0;
 
@@ -134,7 +139,8 @@ void convert_one_link(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-BENCHMARK(add_sub)->Arg(1000)->Arg(5000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(add_sub)->Arg(1000)->Arg(5000)->Iterations(1)->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(convert_one_link)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
