@@ -104,9 +104,30 @@ TEST_F(quit_job, afterwards_no_core_is_started_and_no_proxy_set) {
 // after them. Whichever comes first, every round must end with the proxy off and no core left.
 TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
   ASSERT_TRUE(invoke("enable_tun").ok);
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer slows every round tenfold; a few rounds show it the races.
+  constexpr int rounds = 12;
+#else
   constexpr int rounds = 40;
+#endif
+  // The moments are spread over the time that the two commands take in this build, once warm.
+  std::int64_t span = 0;
+  for (int warm_up = 0; warm_up < 2; ++warm_up) {
+    testing::open_after_quit();
+    const auto began = std::chrono::steady_clock::now();
+    auto start = std::async(std::launch::async, [this] {
+      return invoke("start", {{"server", "example.org"}});
+    });
+    ASSERT_TRUE(invoke("set_proxy").ok);
+    ASSERT_TRUE(start.get().ok);
+    span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 began)
+               .count();
+    platform::block_on(cleanup_before_quit());
+  }
+
   std::mt19937 random(20261215);
-  std::uniform_int_distribution<int> quit_after_us(-3000, 3000);
+  std::uniform_int_distribution<std::int64_t> quit_after_us(-span, span);
   int proxy_left_on = 0;
   int cores_left = 0;
   int starts_through = 0;
@@ -137,7 +158,8 @@ TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
     testing::empty_core_holders();
   }
   const auto seen = "starts through " + std::to_string(starts_through) + ", sets through " +
-                    std::to_string(sets_through) + " of " + std::to_string(rounds);
+                    std::to_string(sets_through) + " of " + std::to_string(rounds) +
+                    ", moments within " + std::to_string(span) + " us";
   EXPECT_EQ(proxy_left_on, 0) << seen;
   EXPECT_EQ(cores_left, 0) << seen;
   for (const auto& run : cores().runs()) {
