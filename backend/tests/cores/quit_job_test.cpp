@@ -104,8 +104,8 @@ TEST_F(quit_job, afterwards_no_core_is_started_and_no_proxy_set) {
 // after them. Whichever comes first, every round must end with the proxy off and no core left.
 TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
   ASSERT_TRUE(invoke("enable_tun").ok);
-#if defined(__SANITIZE_THREAD__)
-  // ThreadSanitizer slows every round tenfold; a few rounds show it the races.
+#if defined(__SANITIZE_THREAD__) || defined(_WIN32)
+  // ThreadSanitizer, and wine's process starts, slow every round tenfold: fewer rounds there.
   constexpr int rounds = 12;
 #else
   constexpr int rounds = 40;
