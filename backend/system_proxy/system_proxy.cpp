@@ -1,5 +1,6 @@
 #include "system_proxy/system_proxy.h"
 
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -43,9 +44,19 @@ void notify_wininet() {
   (void)wininet::internet_set_option(wininet::option_refresh);
 }
 
-}  // namespace
+// Orders every set and reset of this process, so that a set under way when the quit job begins
+// ends before the job's reset; once closed, no set gets through.
+struct proxy_gate {
+  std::mutex lock;
+  bool closed = false;
+};
 
-expected<void> set_system_proxy(SystemProxy proxy) {
+proxy_gate& gate() {
+  static proxy_gate the_gate;
+  return the_gate;
+}
+
+expected<void> write_proxy(const SystemProxy& proxy) {
   auto key = open_settings();
   if (!key) {
     return unexpected(std::move(key).error());
@@ -65,7 +76,7 @@ expected<void> set_system_proxy(SystemProxy proxy) {
   return {};
 }
 
-expected<void> unset_system_proxy() {
+expected<void> write_reset() {
   auto key = open_settings();
   if (!key) {
     return unexpected(std::move(key).error());
@@ -76,6 +87,32 @@ expected<void> unset_system_proxy() {
   notify_wininet();
   key->close();
   return {};
+}
+
+}  // namespace
+
+expected<void> set_system_proxy(SystemProxy proxy) {
+  std::lock_guard held(gate().lock);
+  if (gate().closed) {
+    return unexpected("ERROR: The program is quitting");
+  }
+  return write_proxy(proxy);
+}
+
+expected<void> unset_system_proxy() {
+  std::lock_guard held(gate().lock);
+  return write_reset();
+}
+
+expected<void> unset_system_proxy_for_quit() {
+  std::lock_guard held(gate().lock);
+  gate().closed = true;
+  return write_reset();
+}
+
+void reopen_system_proxy() {
+  std::lock_guard held(gate().lock);
+  gate().closed = false;
 }
 
 }  // namespace nimbra::system_proxy

@@ -24,4 +24,13 @@ expected<void> set_system_proxy(SystemProxy proxy);
 // Writes ProxyEnable 0 alone, then notifies WinINet; the other two values stay as they are.
 expected<void> unset_system_proxy();
 
+// Resets the proxy as unset_system_proxy does and keeps it off for the rest of the run: a set
+// under way ends before the reset, and every later set fails with "ERROR: The program is
+// quitting". The quit job calls it.
+expected<void> unset_system_proxy_for_quit();
+
+// Lets sets through again after unset_system_proxy_for_quit, for a new run in the same process
+// (the test suites start one per test).
+void reopen_system_proxy();
+
 }  // namespace nimbra::system_proxy

@@ -8,6 +8,7 @@
 #include "config/settings_store.h"
 #include "platform/log.h"
 #include "utils/https_text.h"
+#include "utils/log_text.h"
 #include "xray/text_pieces.h"
 
 namespace nimbra::clash {
@@ -54,7 +55,7 @@ expected<std::string> fetch_clash_config(std::string_view target) {
     const std::string line = failure.at == platform::https_failure::stage::request
                                  ? "ERROR: Could not get the sub: " + failure.text
                                  : "ERROR: Could not unwrap clash response text" + failure.text;
-    log::error(target, line);
+    log::error(target, utils::log_safe(line));
     return unexpected(line);
   }
   return std::move(*answer);

@@ -8,6 +8,7 @@
 #include "utils/app_version.h"
 #include "utils/endpoints.h"
 #include "utils/https_text.h"
+#include "utils/log_text.h"
 
 namespace nimbra::commands {
 
@@ -18,11 +19,11 @@ constexpr std::string_view log_target = "nimbra::commands";
 expected<bool> check_for_update(std::string_view endpoint) {
   auto newest = utils::fetch_text(endpoint);
   if (!newest) {
-    log::error(log_target, newest.error().text);
+    log::error(log_target, utils::log_safe(newest.error().text));
     return unexpected(std::move(newest.error().text));
   }
   log::info(log_target, "Curent version: " + std::string(utils::app_version));
-  log::info(log_target, "Newest version: " + *newest);
+  log::info(log_target, "Newest version: " + utils::log_safe(*newest));
   return is_newer_version(utils::app_version, *newest);
 }
 

@@ -71,7 +71,7 @@ class masker {
       return;
     }
     if (in_manual_servers()) {
-      out_.append(as_string_token(utils::mask_share_link(decode_string_token(token))));
+      out_.append(as_string_token(utils::mask_manual_link(decode_string_token(token))));
       return;
     }
     out_.append(token);

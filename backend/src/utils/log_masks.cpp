@@ -1,10 +1,27 @@
 #include "utils/log_masks.h"
 
+#include <algorithm>
+
 namespace nimbra::utils {
 
 namespace {
+
 constexpr std::string_view mask = "***";
+
+// Returns the host of an address without its scheme: no user information, port, path, query or
+// fragment; an IPv6 literal keeps its brackets.
+std::string_view address_host(std::string_view rest) {
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
+    rest.remove_prefix(at + 1);
+  }
+  if (rest.starts_with('[')) {
+    return rest.substr(0, rest.find(']') + 1);
+  }
+  return rest.substr(0, rest.find(':'));
 }
+
+}  // namespace
 
 std::string mask_share_link(std::string_view link) {
   const auto scheme_end = link.find("://");
@@ -33,21 +50,24 @@ std::string mask_subscription(std::string_view sub) {
   if (scheme_end == std::string_view::npos) {
     return mask_base64(sub);
   }
-  std::string_view rest = sub.substr(scheme_end + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
-    rest.remove_prefix(at + 1);
-  }
   std::string out(sub.substr(0, scheme_end + 3));
-  out.append(rest);
+  out.append(address_host(sub.substr(scheme_end + 3)));
   return out;
 }
 
 std::string mask_base64(std::string_view content) {
-  std::string out = std::to_string(content.size());
-  out.insert(0, 1, '[');
-  out.append(" bytes]");
-  return out;
+  // Every byte but a continuation byte starts a character.
+  const auto characters = std::count_if(content.begin(), content.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  });
+  return "[" + std::to_string(characters) + " characters]";
+}
+
+std::string mask_manual_link(std::string_view link) {
+  if (link.find("://") == std::string_view::npos) {
+    return std::string(mask);
+  }
+  return mask_share_link(link);
 }
 
 std::string mask_link_lines(std::string_view text) {

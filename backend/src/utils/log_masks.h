@@ -11,12 +11,16 @@ namespace nimbra::utils {
 // Text without "://" is returned unchanged.
 std::string mask_share_link(std::string_view link);
 
-// Returns a subscription for the log: an address as its scheme and host alone, anything else
-// (pasted Base64 text) as its length.
+// Returns a subscription for the log: an address as its scheme and host alone (no user
+// information, port or path), anything else (pasted Base64 text) as its length in characters.
 std::string mask_subscription(std::string_view sub);
 
-// Returns Base64 content as its length.
+// Returns Base64 content as its length in characters (UTF-8 code points).
 std::string mask_base64(std::string_view content);
+
+// Returns a hand-added link for the log: masked as a share link, or, when it holds no "://",
+// replaced by the mask as a whole.
+std::string mask_manual_link(std::string_view link);
 
 // Returns decoded subscription text line by line ("\n" separates lines), each line masked as a
 // share link.

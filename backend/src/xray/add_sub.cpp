@@ -12,6 +12,7 @@
 #include "utils/endpoints.h"
 #include "utils/https_text.h"
 #include "utils/log_masks.h"
+#include "utils/log_text.h"
 #include "utils/utf8.h"
 #include "xray/base64.h"
 #include "xray/server_file.h"
@@ -35,7 +36,7 @@ expected<std::string> subscription_content(const std::string& sub) {
   if (!body) {
     auto failure = std::move(body).error();
     if (failure.at == platform::https_failure::stage::request) {
-      log::error(log_target, "ERROR: Could not get the sub: " + failure.text);
+      log::error(log_target, "ERROR: Could not get the sub: " + utils::log_safe(failure.text));
     }
     return unexpected(std::move(failure.text));
   }
@@ -53,7 +54,7 @@ expected<std::string> decoded_text(const std::string& content) {
   if (!utils::is_valid_utf8(*decoded)) {
     return unexpected("the decoded subscription is not UTF-8");
   }
-  log::info(log_target, "Parsed sub: " + utils::mask_link_lines(*decoded));
+  log::info(log_target, "Parsed sub: " + utils::log_safe(utils::mask_link_lines(*decoded)));
   return decoded;
 }
 
@@ -106,7 +107,7 @@ expected<void> append_manual_links(const json& manual_servers, std::vector<std::
 }
 
 expected<void> import_piece(const std::string& piece, const std::filesystem::path& folder) {
-  log::info(log_target, "Adding server xray: " + utils::mask_share_link(piece));
+  log::info(log_target, "Adding server xray: " + utils::log_safe(utils::mask_share_link(piece)));
   auto converted = share_link_to_outbound(piece, LinkRules::SubscriptionLine);
   if (!converted) {
     return unexpected(std::move(converted).error());
@@ -114,13 +115,13 @@ expected<void> import_piece(const std::string& piece, const std::filesystem::pat
   if (auto written = write_server_file(folder, *converted); !written) {
     return written;
   }
-  log::info(log_target, "Added server: " + converted->host);
+  log::info(log_target, "Added server: " + utils::log_safe(converted->host));
   auto saved = config::edit_config([&](json& settings) -> expected<void> {
     json servers = config::member(settings, "servers");
     if (!servers.is_array()) {
       return unexpected("ERROR: servers is not an array");
     }
-    log::info(log_target, config::saved_form(converted->entry));
+    log::info(log_target, utils::log_safe(config::saved_form(converted->entry)));
     servers.push_back(std::move(converted->entry));
     return config::set_member(settings, "servers", std::move(servers));
   });
@@ -160,7 +161,7 @@ expected<void> import_content(const std::string& sub, const std::filesystem::pat
 }  // namespace
 
 boost::asio::awaitable<expected<void>> xray_add_sub(std::string sub, CoreProcess& xray) {
-  log::info(log_target, "Adding sub xray: " + utils::mask_subscription(sub));
+  log::info(log_target, "Adding sub xray: " + utils::log_safe(utils::mask_subscription(sub)));
   {
     auto data_dir = co_await config::APP_DATA_DIR.lock();
     std::error_code ignored;

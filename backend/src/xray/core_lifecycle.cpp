@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/log.h"
+#include "utils/log_text.h"
 
 namespace nimbra::xray {
 namespace {
@@ -18,7 +19,11 @@ AppError logged_failure(const core_row& row, std::string_view line, const std::s
 
 core_start start_core(CoreProcess& core, const core_row& row, const std::vector<std::string>& args,
                       std::string_view shown) {
-  log::info(row.log_target, std::string(row.start_line) + std::string(shown));
+  if (core.closed) {
+    return unexpected(logged_failure(row, "ERROR: The program is quitting, not starting ",
+                                     std::string(row.executable)));
+  }
+  log::info(row.log_target, std::string(row.start_line) + utils::log_safe(shown));
   auto command = platform::create_core_command(row.executable);
   if (!command) {
     return unexpected(logged_failure(row, row.create_failure, command.error()));

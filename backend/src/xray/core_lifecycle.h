@@ -22,7 +22,8 @@ struct core_row {
 
 // Starts the core with `args` and records it in `core`, releasing (not killing) the child that was
 // recorded before. The Info line before the start is the row's text followed by `shown`. Fails
-// with the row's Error line, which is logged; nothing is recorded then.
+// with the row's Error line, which is logged; nothing is recorded then. A closed `core` starts
+// nothing: the start fails with a logged Error line before its Info line.
 core_start start_core(CoreProcess& core, const core_row& row, const std::vector<std::string>& args,
                       std::string_view shown = {});
 

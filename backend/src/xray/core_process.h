@@ -42,10 +42,12 @@ class child_slot {
   std::optional<platform::ChildProcess> child_;
 };
 
-// The state of one outside core.
+// The state of one outside core. Once `closed` (the quit job closes Xray and singbox), no core
+// is started into it, so that none can outlive the program.
 struct CoreProcess {
   child_slot child;
   std::filesystem::path config_path;
+  bool closed = false;
 };
 
 using core_holder = platform::async_holder<CoreProcess>;

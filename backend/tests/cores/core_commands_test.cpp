@@ -116,19 +116,24 @@ TEST_F(core_commands, stopping_a_core_that_ended_by_itself_writes_no_error) {
 }
 
 TEST_F(core_commands, a_server_text_that_names_no_file_in_the_folder_starts_nothing) {
-  const std::vector<std::pair<const char*, std::string>> rows = {
-      {"a backslash", "..\\x"},
-      {"a slash", "a/b"},
-      {"a colon", "c:d"},
-      {"a NUL character", std::string("e\0f", 3)},
+  struct row {
+    const char* name;
+    std::string server;
+    const char* logged;
   };
-  for (const auto& [name, server] : rows) {
-    SCOPED_TRACE(name);
+  const std::vector<row> rows = {
+      {"a backslash", "..\\x", "..\\x"},
+      {"a slash", "a/b", "a/b"},
+      {"a colon", "c:d", "c:d"},
+      {"a NUL character", std::string("e\0f", 3), "e\\x00f"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
     settings(R"({"is_tun":true})");
-    const auto answer = invoke("start", {{"server", server}});
+    const auto answer = invoke("start", {{"server", r.server}});
     EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(answer.value, "ERROR: Invalid server name: " + server);
-    EXPECT_EQ(new_lines(), (strings{"Starting " + server, "START: Clash IS null"}));
+    EXPECT_EQ(answer.value, "ERROR: Invalid server name: " + r.server);
+    EXPECT_EQ(new_lines(), (strings{"Starting " + std::string(r.logged), "START: Clash IS null"}));
   }
   EXPECT_TRUE(cores().runs().empty());
   EXPECT_FALSE(has_child(xray::XRAY_PROCESS));

@@ -1,10 +1,12 @@
 #include <future>
+#include <random>
 
 #include <gtest/gtest.h>
 
 #include "main/quit_job.h"
 #include "platform/async_runtime.h"
 #include "support/fake_cores.h"
+#include "support/proxy_values.h"
 #include "support/test_support.h"
 #include "xray/core_process.h"
 
@@ -19,6 +21,10 @@ class quit_job : public testing::app_with_fake_cores {
   strings tail(std::size_t count) {
     const auto lines = log();
     return {lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end()};
+  }
+  bool proxy_enabled() const {
+    const auto values = testing::proxy_values(root_->path() / "state" / "com.nimbra.dev");
+    return values.at("ProxyEnable").at("data") != "00000000";
   }
 };
 
@@ -71,6 +77,95 @@ TEST_F(quit_job, waits_while_another_task_holds_the_xray_holder) {
   quit.get();
   EXPECT_TRUE(testing::process_gone(run.pid));
   EXPECT_EQ(tail(2), (strings{"Stopping xray", "Disable TUN"}));
+}
+
+TEST_F(quit_job, afterwards_no_core_is_started_and_no_proxy_set) {
+  ASSERT_TRUE(invoke("enable_tun").ok);
+  platform::block_on(cleanup_before_quit());
+  new_log_lines();
+
+  const auto started = invoke("start", {{"server", "example.org"}});
+  EXPECT_FALSE(started.ok);
+  EXPECT_EQ(started.value, "ERROR: The program is quitting, not starting xray");
+  const auto set = invoke("set_proxy");
+  EXPECT_FALSE(set.ok);
+  EXPECT_EQ(set.value, "ERROR: The program is quitting");
+
+  EXPECT_FALSE(proxy_enabled());
+  EXPECT_FALSE(has_child(xray::XRAY_PROCESS));
+  EXPECT_TRUE(cores().runs().empty());
+  const auto lines = testing::without_settings_lines(new_log_lines());
+  EXPECT_EQ(lines,
+            (strings{"Starting example.org", "START: Clash IS null",
+                     "ERROR: The program is quitting, not starting xray", "Setting system proxy"}));
+}
+
+// A start and a set_proxy race the quit job, which begins at a random moment before, during or
+// after them. Whichever comes first, every round must end with the proxy off and no core left.
+TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
+  ASSERT_TRUE(invoke("enable_tun").ok);
+#if defined(__SANITIZE_THREAD__) || defined(_WIN32)
+  // ThreadSanitizer, and wine's process starts, slow every round tenfold: fewer rounds there.
+  constexpr int rounds = 12;
+#else
+  constexpr int rounds = 40;
+#endif
+  // The moments are spread over the time that the two commands take in this build, once warm.
+  std::int64_t span = 0;
+  for (int warm_up = 0; warm_up < 2; ++warm_up) {
+    testing::open_after_quit();
+    const auto began = std::chrono::steady_clock::now();
+    auto start = std::async(std::launch::async, [this] {
+      return invoke("start", {{"server", "example.org"}});
+    });
+    ASSERT_TRUE(invoke("set_proxy").ok);
+    ASSERT_TRUE(start.get().ok);
+    span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 began)
+               .count();
+    platform::block_on(cleanup_before_quit());
+  }
+
+  std::mt19937 random(20261215);
+  std::uniform_int_distribution<std::int64_t> quit_after_us(-span, span);
+  int proxy_left_on = 0;
+  int cores_left = 0;
+  int starts_through = 0;
+  int sets_through = 0;
+  for (int round = 0; round < rounds; ++round) {
+    testing::open_after_quit();
+    const auto offset = std::chrono::microseconds(quit_after_us(random));
+    std::future<void> quit;
+    if (offset.count() < 0) {
+      quit = std::async(std::launch::async, [] { platform::block_on(cleanup_before_quit()); });
+      std::this_thread::sleep_for(-offset);
+    }
+    auto start = std::async(std::launch::async, [this] {
+      return invoke("start", {{"server", "example.org"}});
+    });
+    auto set = std::async(std::launch::async, [this] { return invoke("set_proxy"); });
+    if (offset.count() >= 0) {
+      std::this_thread::sleep_for(offset);
+      quit = std::async(std::launch::async, [] { platform::block_on(cleanup_before_quit()); });
+    }
+    quit.get();
+    starts_through += start.get().ok ? 1 : 0;
+    sets_through += set.get().ok ? 1 : 0;
+
+    proxy_left_on += proxy_enabled() ? 1 : 0;
+    cores_left +=
+        (has_child(xray::XRAY_PROCESS) ? 1 : 0) + (has_child(xray::SING_BOX_PROCESS) ? 1 : 0);
+    testing::empty_core_holders();
+  }
+  const auto seen = "starts through " + std::to_string(starts_through) + ", sets through " +
+                    std::to_string(sets_through) + " of " + std::to_string(rounds) +
+                    ", moments within " + std::to_string(span) + " us";
+  EXPECT_EQ(proxy_left_on, 0) << seen;
+  EXPECT_EQ(cores_left, 0) << seen;
+  for (const auto& run : cores().runs()) {
+    EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(run.pid); })) << run.name;
+  }
+  std::cout << seen << "\n";
 }
 
 }  // namespace

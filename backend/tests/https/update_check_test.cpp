@@ -25,6 +25,7 @@ TEST_F(update_check, compares_the_endpoints_answer_with_our_version) {
     const char* name;
     const char* answer;
     bool newer;
+    const char* logged = nullptr;  // the answer as the log shows it, when not as it came
   };
   const std::vector<row> rows = {
       {"a newer patch", "0.2.4", true},
@@ -32,9 +33,11 @@ TEST_F(update_check, compares_the_endpoints_answer_with_our_version) {
       {"an older one", "0.2.2", false},
       {"a newer minor with fewer pieces", "0.3", true},
       {"more pieces, equal so far", "0.2.3.1", false},
-      {"a line break makes the last piece 0", "0.2.4\n", false},
+      {"a line break makes the last piece 0", "0.2.4\n", false, "0.2.4\\n"},
       {"a plus sign is allowed", "0.+3", true},
       {"letters count 0", "v1.2.3", false},
+      {"an answer cannot forge a log line", "0.1\r\n[00:00:01.000] (1) INFO   x\x1b", false,
+       "0.1\\r\\n[00:00:01.000] (1) INFO   x\\x1b"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -44,10 +47,9 @@ TEST_F(update_check, compares_the_endpoints_answer_with_our_version) {
     ASSERT_TRUE(newer) << newer.error();
     EXPECT_EQ(*newer, r.newer);
     const auto lines = new_log_lines();
-    ASSERT_GE(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Curent version: 0.2.3");
-    EXPECT_EQ(lines[1], "Newest version: " +
-                            std::string(r.answer).substr(0, std::string(r.answer).find('\n')));
+    EXPECT_EQ(lines[1], std::string("Newest version: ") + (r.logged ? r.logged : r.answer));
   }
 }
 

@@ -3,8 +3,8 @@
 
 #include "main/quit_job.h"
 #include "platform/async_runtime.h"
-#include "proxy/proxy_values.h"
 #include "support/fake_cores.h"
+#include "support/proxy_values.h"
 #include "support/test_support.h"
 
 namespace nimbra::commands {

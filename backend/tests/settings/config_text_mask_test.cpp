@@ -15,13 +15,13 @@ TEST(config_text_mask, hides_the_subscription_and_hand_added_links_only) {
   };
   const std::vector<row> rows = {
       {"address shows scheme and host",
-       R"({"sub":"https://sub.example.net/token/abc123?x=1","new":true})",
+       R"({"sub":"https://sub.example.net:8443/token/abc123?x=1","new":true})",
        R"({"sub":"https://sub.example.net","new":true})"},
       {"pasted text shows its length", R"({"sub": "dmxlc3M6Ly9h", "tun":false})",
-       R"({"sub": "[12 bytes]", "tun":false})"},
-      {"user ids of hand-added links",
-       R"({"manual_servers":["vless://uuid-1@h:1#a", "x"],"s":"vless://keep@h"})",
-       R"({"manual_servers":["vless://***@h:1#a", "x"],"s":"vless://keep@h"})"},
+       R"({"sub": "[12 characters]", "tun":false})"},
+      {"user ids of hand-added links, and a whole element without a scheme",
+       R"({"manual_servers":["vless://uuid-1@h:1#a", "x-secret"],"s":"vless://keep@h"})",
+       R"({"manual_servers":["vless://***@h:1#a", "***"],"s":"vless://keep@h"})"},
       {"nested keys named alike stay", R"({"o":{"sub":"https://a.example/t"}})",
        R"({"o":{"sub":"https://a.example/t"}})"},
       {"layout stands as read", "{\n\t\"sub\":\"\",\n\t\"manual_servers\":[]\n}",

@@ -58,7 +58,7 @@ TEST_F(add_sub, pasted_subscription_logs_every_step_in_order) {
   const std::string reading = "Reading " + config_file().string();
   const std::string writing = "Writing " + config_file().string();
   const std::string final_line = "FINAL config update" + std::string(utils::version_endpoint);
-  const std::string length = "[" + std::to_string(sub.size()) + " bytes]";
+  const std::string length = "[" + std::to_string(sub.size()) + " characters]";
   const std::vector<std::string> expected = {
       "Adding sub: " + length,
       "Adding sub xray: " + length,
@@ -66,7 +66,7 @@ TEST_F(add_sub, pasted_subscription_logs_every_step_in_order) {
       "Created client",
       "Detected manual sub",
       "decoded sub",
-      "Parsed sub: trojan://***@a.example:443?security=tls#A",
+      "Parsed sub: trojan://***@a.example:443?security=tls#A\\n"
       "trojan://***@b.example:8443?security=tls&type=ws&path=%2Fw#B",
       reading,
       "Successfully read config",
@@ -114,7 +114,8 @@ TEST_F(add_sub, address_is_fetched_without_a_user_agent_of_its_own) {
   ASSERT_TRUE(import(address));
   const auto lines = steps();
   EXPECT_EQ(count(lines, "sub starrts with https"), 1u);
-  EXPECT_EQ(count(lines, "Got sub: [" + std::to_string(to_base64(link_a).size()) + " bytes]"), 1u);
+  EXPECT_EQ(count(lines, "Got sub: [" + std::to_string(to_base64(link_a).size()) + " characters]"),
+            1u);
   EXPECT_EQ(count(lines, "Detected manual sub"), 0u);
   EXPECT_EQ(count(lines, "Got 1 servers"), 1u);
   ASSERT_EQ(server->requests().size(), 1u);
@@ -210,7 +211,8 @@ TEST_F(add_sub, failures_before_anything_is_saved) {
        "ERROR: Could not decode from base64: "},
       {"pasted Base64 with a final line feed", to_base64(link_a) + "\n",
        "ERROR: Could not decode from base64: "},
-      {"pasted Base64 with blanks", to_base64(link_a.substr(0, 3)) + " " + to_base64(link_a.substr(3)),
+      {"pasted Base64 with blanks",
+       to_base64(link_a.substr(0, 3)) + " " + to_base64(link_a.substr(3)),
        "ERROR: Could not decode from base64: "},
       {"pasted Base64 without its =", "YQ", "ERROR: Could not decode from base64: "},
       {"pasted content that is not UTF-8", to_base64("\xc3\x28"), nullptr},
@@ -314,6 +316,30 @@ TEST_F(add_sub, the_log_holds_no_user_id_token_or_base64_text) {
   EXPECT_EQ(log.find("t0k3n"), std::string::npos);
   EXPECT_EQ(log.find(content), std::string::npos);
   EXPECT_EQ(log.find(content.substr(0, 16)), std::string::npos);
+}
+
+// A hostile subscription: a carriage return and an escape sequence in a name, DEL and NULs.
+TEST_F(add_sub, hostile_lines_cannot_forge_log_lines_or_write_control_characters) {
+  const std::string forged = "[00:00:09.000] (1) INFO   forged";
+  const std::string hostile = "trojan://p@h.example:443#N\x1b[2J\r" + forged + "\x7f";
+  EXPECT_FALSE(import(to_base64(hostile + "\n" + std::string(3, '\0'))));
+
+  const auto lines = steps();
+  EXPECT_EQ(count(lines, "Parsed sub: trojan://***@h.example:443#N\\x1b[2J\\r" + forged +
+                             "\\x7f\\n\\x00\\x00\\x00"),
+            1u);
+  EXPECT_EQ(count(lines,
+                  "Adding server xray: trojan://***@h.example:443#N\\x1b[2J\\r" + forged + "\\x7f"),
+            1u);
+  EXPECT_EQ(
+      count(lines, R"({"N\u001b[2J\r)" + forged + R"(\x7f":{"domain":"h.example","port":443}})"),
+      1u);
+  EXPECT_EQ(count(lines, "Adding server xray: \\x00\\x00\\x00"), 1u);
+  EXPECT_EQ(count(lines, "forged"), 0u);
+  const std::string log = testing::read_file(log_file());
+  EXPECT_EQ(log.find_first_of(std::string("\r\x1b\x7f\0", 4)), std::string::npos);
+  // The name itself is kept as it came.
+  EXPECT_EQ(settings()["servers"][0].begin().key(), "N\x1b[2J\r" + forged + "\x7f");
 }
 
 TEST_F(add_sub, a_selection_saved_during_an_import_is_kept) {

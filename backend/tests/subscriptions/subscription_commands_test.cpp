@@ -83,10 +83,10 @@ TEST_F(subscription_commands, update_sub_stores_and_imports_the_quote_stripped_t
   EXPECT_EQ(invoke("update_sub").value, false);
   EXPECT_EQ(settings()["sub"], "ab\\\\cdefgh");
   const auto lines = new_log_lines();
-  EXPECT_EQ(count(lines, "Sub in config: [10 bytes]"), 1u);
+  EXPECT_EQ(count(lines, "Sub in config: [10 characters]"), 1u);
   EXPECT_EQ(count(lines, "Adding sub"), 1u);
   EXPECT_EQ(count(lines, "Updated sub"), 1u);
-  EXPECT_EQ(count(lines, "Adding sub xray: [10 bytes]"), 1u);
+  EXPECT_EQ(count(lines, "Adding sub xray: [10 characters]"), 1u);
 }
 
 TEST_F(subscription_commands, update_sub_imports_the_subscription_then_the_hand_added_links) {
@@ -119,7 +119,8 @@ TEST_F(subscription_commands, add_sub_stores_the_text_without_quotes_after_the_i
   std::erase(stripped, '"');
   EXPECT_EQ(settings()["sub"], stripped);
   const auto lines = new_log_lines();
-  EXPECT_EQ(lines.front(), "Adding sub: " + server.url(""));
+  // The address as scheme and host alone: without the test server's port.
+  EXPECT_EQ(lines.front(), "Adding sub: https://127.0.0.1");
   EXPECT_EQ(count(lines, "Updated sub"), 1u);
 }
 

@@ -12,6 +12,8 @@
 #include "main/init_app.h"
 #include "platform/async_runtime.h"
 #include "platform/log.h"
+#include "system_proxy/system_proxy.h"
+#include "xray/core_process.h"
 
 #ifdef _WIN32
 #include "platform/windows/wide_text.h"
@@ -112,6 +114,17 @@ void started_app::SetUp() {
   data_dir_ = root_->path() / "data" / "com.nimbra.dev";
   auto started = platform::block_on(main::init_app(app_));
   ASSERT_TRUE(started) << started.error();
+  open_after_quit();
+}
+
+void open_after_quit() {
+  system_proxy::reopen_system_proxy();
+  platform::block_on([]() -> boost::asio::awaitable<void> {
+    for (auto* holder : {&xray::XRAY_PROCESS, &xray::SING_BOX_PROCESS}) {
+      auto held = co_await holder->lock();
+      held->closed = false;
+    }
+  }());
 }
 
 void started_app::TearDown() {

@@ -43,8 +43,13 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 // without a prefix (continuations of a multi-line record) are returned as they are.
 std::vector<std::string> log_messages(const std::filesystem::path& log_file);
 
+// Undoes what a quit job closed (the system proxy, the Xray and singbox holders), as a new run
+// would find them.
+void open_after_quit();
+
 // A fixture that runs the real start-up job on a fresh data folder (XDG_DATA_HOME and
-// XDG_STATE_HOME point into a temporary folder) before each test.
+// XDG_STATE_HOME point into a temporary folder) before each test, with nothing closed by the quit
+// job of an earlier test.
 class started_app : public ::testing::Test {
  protected:
   void SetUp() override;

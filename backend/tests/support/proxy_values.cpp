@@ -1,4 +1,4 @@
-#include "proxy_values.h"
+#include "support/proxy_values.h"
 
 #include "support/test_support.h"
 
