@@ -8,10 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include <curl/curl.h>
-
 #include "platform/builtin_roots.h"
 #include "platform/https_test_anchor.h"
+#include "platform/linux/curl_library.h"
 #include "platform/web_address.h"
 
 namespace nimbra::platform {
@@ -42,11 +41,6 @@ std::string trusted_roots() {
   return roots;
 }
 
-void init_curl_once() {
-  static std::once_flag done;
-  std::call_once(done, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool starts_with_no_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
@@ -66,6 +60,7 @@ std::string_view trimmed(std::string_view text) {
 
 // What one transfer has seen so far.
 struct transfer {
+  const curl_library* curl = nullptr;
   CURL* handle = nullptr;
   std::string body;
   bool over_cap = false;
@@ -79,9 +74,9 @@ struct transfer {
 
 // Returns why the redirect that `location` asks for from the address now being fetched must not be
 // followed, or nothing when it may be.
-std::optional<std::string_view> refusal(CURL* handle, std::string_view location) {
+std::optional<std::string_view> refusal(const transfer& t, std::string_view location) {
   const char* current = nullptr;
-  curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &current);
+  t.curl->easy_getinfo(t.handle, CURLINFO_EFFECTIVE_URL, &current);
   const std::string_view from = current != nullptr ? current : "";
   return redirect_refusal(from, redirect_target(from, location));
 }
@@ -115,7 +110,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     const bool interim = t.status >= 100 && t.status < 200;
     const bool redirect = t.status >= 300 && t.status < 400 && t.location;
     if (redirect) {
-      t.refused = refusal(t.handle, *t.location);
+      t.refused = refusal(t, *t.location);
       if (t.refused) {
         return 0;
       }
@@ -128,10 +123,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 struct curl_deleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  const curl_library* curl;
+  void operator()(CURL* handle) const { curl->easy_cleanup(handle); }
 };
 struct slist_deleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const curl_library* curl;
+  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 
 }  // namespace
@@ -142,8 +139,12 @@ expected<std::string, https_failure> https_get(std::string_view url,
   if (!is_web_address(url)) {
     return unexpected(https_failure{stage::request, "not an http or https address"});
   }
-  init_curl_once();
-  std::unique_ptr<CURL, curl_deleter> handle(curl_easy_init());
+  std::string why;
+  const curl_library* curl = load_curl(why);
+  if (curl == nullptr) {
+    return unexpected(https_failure{stage::request, std::move(why)});
+  }
+  std::unique_ptr<CURL, curl_deleter> handle(curl->easy_init(), curl_deleter{curl});
   if (!handle) {
     return unexpected(https_failure{stage::request, "could not make an HTTP client"});
   }
@@ -153,42 +154,43 @@ expected<std::string, https_failure> https_get(std::string_view url,
   curl_blob roots_blob{roots.data(), roots.size(), CURL_BLOB_NOCOPY};
   char error_text[CURL_ERROR_SIZE] = {};
   transfer seen;
+  seen.curl = curl;
   seen.handle = h;
 
-  std::unique_ptr<curl_slist, slist_deleter> headers;
+  std::unique_ptr<curl_slist, slist_deleter> headers(nullptr, slist_deleter{curl});
   if (header) {
     const std::string line = header->name + ": " + header->value;
-    headers.reset(curl_slist_append(nullptr, line.c_str()));
+    headers.reset(curl->slist_append(nullptr, line.c_str()));
   }
 
-  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(h, CURLOPT_URL, address.c_str());
+  curl->easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   // The header callback refuses a redirect from https to another scheme before it is followed;
   // from an https address curl's own list of redirect schemes holds https alone as well.
   const bool secure = starts_with_no_case(address, "https://");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, max_redirects);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request_time_limit_ms);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connect_time_limit_ms);
-  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &roots_blob);
-  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &seen);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &seen);
+  curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl->easy_setopt(h, CURLOPT_MAXREDIRS, max_redirects);
+  curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, request_time_limit_ms);
+  curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connect_time_limit_ms);
+  curl->easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+  curl->easy_setopt(h, CURLOPT_NOPROXY, "*");
+  curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl->easy_setopt(h, CURLOPT_CAINFO_BLOB, &roots_blob);
+  curl->easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  curl->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl->easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+  curl->easy_setopt(h, CURLOPT_WRITEDATA, &seen);
+  curl->easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+  curl->easy_setopt(h, CURLOPT_HEADERDATA, &seen);
   if (headers) {
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   }
 
-  const CURLcode done = curl_easy_perform(h);
+  const CURLcode done = curl->easy_perform(h);
   if (done == CURLE_OK) {
     return std::move(seen.body);
   }
@@ -200,7 +202,7 @@ expected<std::string, https_failure> https_get(std::string_view url,
     return unexpected(https_failure{
         stage::body, "the body is larger than " + std::to_string(https_body_cap) + " bytes"});
   }
-  std::string text = error_text[0] != '\0' ? error_text : curl_easy_strerror(done);
+  std::string text = error_text[0] != '\0' ? error_text : curl->easy_strerror(done);
   const bool body_stage = seen.answer_headers_in && done != CURLE_HTTP_RETURNED_ERROR;
   return unexpected(https_failure{body_stage ? stage::body : stage::request, std::move(text)});
 }
