@@ -76,20 +76,20 @@ TEST_F(bridge, the_bridge_cannot_be_replaced_by_the_page) {
 // Requests to the bridge's path that the page's script did not make through window.__NIMBRA__.
 class bridge_gate : public bridge {
  protected:
-  // Runs `body` in the page of `label` with `path` (the bridge's full address) and `message` (an
-  // invoke of "is_supported" as JSON text) in scope.
-  json request(const std::string& label, const std::string& body) {
+  // Runs `body` in the main window's page with `path` (the bridge's full address) and `message`
+  // (an invoke of "is_supported" as JSON text) in scope.
+  json request(const std::string& body) {
     const std::string address = "nimbra://localhost" + std::string(shell::gtk::bridge_path);
-    return page_script(label, "const path = " + json(address).dump() +
-                                  "; const message = " + json(invoke_text).dump() + ";\n" + body);
+    return page_script("main", "const path = " + json(address).dump() +
+                                   "; const message = " + json(invoke_text).dump() + ";\n" + body);
   }
 
   // Posts `text` as the bridge's script does and returns the answer's JSON.
   json post_json(const std::string& text) {
-    return request("main",
-                   "return await (await fetch(path, {method: 'POST', headers: {'Content-Type': "
-                   "'application/json'}, body: " +
-                       json(text).dump() + "})).json();");
+    return request(
+        "return await (await fetch(path, {method: 'POST', headers: {'Content-Type': "
+        "'application/json'}, body: " +
+        json(text).dump() + "})).json();");
   }
 
   WebKitWebView* main_view() {
@@ -141,10 +141,10 @@ TEST_F(bridge_gate, only_a_json_post_from_the_page_reaches_a_command) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(request("main", r.body), r.seen);
+    EXPECT_EQ(request(r.body), r.seen);
   }
   run_for(100ms);
-  EXPECT_TRUE(invoked_.empty()) << invoked_.front();
+  EXPECT_EQ(invoked_, std::vector<std::string>{});
 
   EXPECT_EQ(call("is_supported"), json({"ok", true}));
   EXPECT_EQ(invoked_, std::vector<std::string>{"is_supported"});
@@ -186,11 +186,12 @@ TEST_F(bridge_gate, a_page_of_another_origin_reaches_no_command) {
   }
   webkit_web_view_load_html(view, "<!doctype html><p>elsewhere</p>", "https://example.org/");
   ASSERT_TRUE(run_until([view] {
-    return std::string_view(webkit_web_view_get_uri(view)) == "https://example.org/" &&
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri != nullptr && std::string_view(uri) == "https://example.org/" &&
            !webkit_web_view_is_loading(view);
   }));
-  EXPECT_EQ(request("main", "return typeof window.__NIMBRA__;"), "undefined");
-  EXPECT_EQ(request("main", R"(
+  EXPECT_EQ(request("return typeof window.__NIMBRA__;"), "undefined");
+  EXPECT_EQ(request(R"(
       try {
         await fetch(path, {method: 'POST', headers: {'Content-Type': 'application/json'},
                            body: message});
@@ -199,7 +200,7 @@ TEST_F(bridge_gate, a_page_of_another_origin_reaches_no_command) {
         return 'refused';
       })"),
             "refused");
-  EXPECT_EQ(request("main", R"(
+  EXPECT_EQ(request(R"(
       const answer = await fetch(path, {method: 'POST', mode: 'no-cors',
                                         headers: {'Content-Type': 'application/json'},
                                         body: message});
