@@ -45,6 +45,15 @@ TEST_F(bridge, a_text_that_looks_like_script_comes_back_as_data) {
   EXPECT_EQ(page_script("main", "return window.ran === undefined;"), true);
 }
 
+TEST_F(bridge, a_long_text_travels_whole_both_ways) {
+  // As long as a pasted subscription may be, with characters of several UTF-8 lengths.
+  EXPECT_EQ(page_script("main", R"(
+      const text = 'é'.repeat(2 * 1024 * 1024) + '😀';
+      const back = await window.__NIMBRA__.invoke('echo_from_worker', {text});
+      return [back.length, back === text];)"),
+            json({2 * 1024 * 1024 + 2, true}));
+}
+
 TEST_F(bridge, answers_from_worker_threads_reach_their_own_calls) {
   const json got = page_script("main", R"(
       const calls = [];
