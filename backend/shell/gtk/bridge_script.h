@@ -4,18 +4,29 @@
 
 namespace nimbra::shell::gtk {
 
-// The name of the script message handler that carries the page's calls.
-inline constexpr std::string_view bridge_handler_name = "nimbra";
+// The path on the application's origin to which the page posts its calls.
+inline constexpr std::string_view bridge_path = "/__nimbra_bridge";
 
 // Installed before the page's own script in every window of the application's origin: the page's
-// window.__NIMBRA__ and the interception of "_blank" links. Every answer arrives as a JSON value
-// {"ok": bool, "value": ...} that the native side built from JSON text; it is never run.
+// window.__NIMBRA__ and the interception of "_blank" links. Each call is a POST of one JSON
+// message; its answer is the JSON text {"ok": bool, "value": ...}, parsed as data, never run.
 inline constexpr std::string_view bridge_script = R"js((() => {
   if (window.location.protocol !== 'nimbra:' || window.location.host !== 'localhost') return;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const handler = handlers && handlers.nimbra;
-  if (!handler || window.__NIMBRA__) return;
-  const post = handler.postMessage.bind(handler);
+  if (window.__NIMBRA__) return;
+  // Taken before the page's script runs, so that the page cannot redirect the calls.
+  const send = window.fetch.bind(window);
+  const encode = JSON.stringify;
+  const decode = JSON.parse;
+  const read = Response.prototype.text;
+  const post = async (message) => {
+    const response = await send('/__nimbra_bridge', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: encode(message),
+      cache: 'no-store',
+    });
+    return decode(await read.call(response));
+  };
   const call = (message) => post(message).then((answer) =>
     answer && answer.ok === true ? answer.value : Promise.reject(answer ? answer.value : null));
   const bridge = Object.freeze({
@@ -31,5 +42,8 @@ inline constexpr std::string_view bridge_script = R"js((() => {
     post({ kind: 'open_link', url: link.href }).catch(() => {});
   }, true);
 })();)js";
+
+static_assert(bridge_script.find(bridge_path) != std::string_view::npos,
+              "the script posts to the bridge's path");
 
 }  // namespace nimbra::shell::gtk

@@ -109,7 +109,6 @@ desktop_app::impl::~impl() {
       g_signal_handlers_disconnect_by_data(window->window, window.get());
       gtk_widget_destroy(window->window);
     }
-    g_signal_handlers_disconnect_by_data(window->content.get(), window.get());
   }
   if (loop != nullptr) {
     g_main_loop_unref(loop);
@@ -124,7 +123,7 @@ expected<void> desktop_app::impl::create_window(const window_spec& wanted) {
   window->label = wanted.label;
   window->owner = this;
   window->content = g_object_ptr<WebKitUserContentManager>(webkit_user_content_manager_new());
-  gtk::install_bridge(*window);
+  gtk::install_bridge_script(*window);
 
   window->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
                                               "user-content-manager", window->content.get(),
@@ -205,7 +204,6 @@ void desktop_app::impl::forget_window(const std::string& label) {
   if (it == windows.end()) {
     return;
   }
-  g_signal_handlers_disconnect_by_data(it->second->content.get(), it->second.get());
   // The record may be running one of its own callbacks: let it go once they have returned.
   gtk::post([window = it->second] {});
   windows.erase(it);
@@ -284,7 +282,7 @@ expected<std::unique_ptr<desktop_app>> app_builder::build() {
   };
   state->handle = gtk::make_app_handle(state);
   state->context = g_object_ptr<WebKitWebContext>(webkit_web_context_new());
-  gtk::serve_page_files(state->context.get(), &state->settings.assets);
+  gtk::serve_app_scheme(state->context.get(), &state->settings.assets, gtk::make_bridge(state));
   gtk::accept_automation(*state);
 
   if (tray_) {

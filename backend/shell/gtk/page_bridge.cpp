@@ -1,14 +1,14 @@
 #include "shell/gtk/page_bridge.h"
 
 #include <iostream>
-#include <memory>
+#include <optional>
 #include <string>
 
+#include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 
+#include "shell/gtk/bridge_reply.h"
 #include "shell/gtk/bridge_script.h"
-#include "shell/gtk/page_scheme.h"
-#include "shell/gtk/ui_thread.h"
 #include "shell/link_pattern.h"
 
 namespace nimbra::shell::gtk {
@@ -16,65 +16,59 @@ namespace {
 
 using nlohmann::json;
 
-// The page's side of one call, kept until it is answered. Its references are dropped on the
-// event-loop thread whichever thread lets it go.
-class pending_reply {
- public:
-  pending_reply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(static_cast<JSCContext*>(g_object_ref(context))) {}
-  pending_reply(const pending_reply&) = delete;
-  pending_reply& operator=(const pending_reply&) = delete;
-  ~pending_reply() {
-    auto release = [reply = reply_, context = context_] {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    };
-    if (on_ui_thread()) {
-      release();
-    } else {
-      post(release);
+constexpr std::string_view not_own_page = "the bridge answers only the application's own pages";
+constexpr std::string_view not_json_type = "the bridge takes only JSON messages";
+constexpr std::string_view not_json_text = "the bridge's message is not JSON";
+constexpr std::string_view unknown_message = "the bridge does not know this message";
+
+const app_window* window_of(const desktop_app::impl& app, WebKitWebView* view) {
+  for (const auto& [label, window] : app.windows) {
+    if (view != nullptr && window->view == view) {
+      return window.get();
     }
   }
-
-  // Must run on the event-loop thread.
-  void answer(const invoke_answer& answer) {
-    const json envelope = {{"ok", answer.ok}, {"value", answer.value}};
-    const std::string text = envelope.dump(-1, ' ', false, json::error_handler_t::replace);
-    JSCValue* value = jsc_value_new_from_json(context_, text.c_str());
-    if (value == nullptr) {
-      webkit_script_message_reply_return_error_message(reply_, "the answer is not JSON");
-      return;
-    }
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
-  }
-
- private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
-};
-
-reply_once answer_on_ui_thread(WebKitScriptMessageReply* reply, JSCValue* message) {
-  auto pending = std::make_shared<pending_reply>(reply, jsc_value_get_context(message));
-  return reply_once([pending](invoke_answer answer) {
-    post([pending, answer = std::move(answer)] { pending->answer(answer); });
-  });
+  return nullptr;
 }
 
-json message_json(JSCValue* message) {
-  char* text = jsc_value_to_json(message, 0);
-  if (text == nullptr) {
-    return nullptr;
+// A form or an <img> cannot send this type: only script can.
+bool carries_json(WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* type =
+      headers != nullptr ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
+  return type != nullptr && g_ascii_strcasecmp(type, "application/json") == 0;
+}
+
+std::optional<json> read_message(WebKitURISchemeRequest* request) {
+  g_object_ptr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
+  if (!body) {
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[16 * 1024];
+  for (;;) {
+    const gssize got = g_input_stream_read(body.get(), buffer, sizeof buffer, nullptr, nullptr);
+    if (got < 0) {
+      return std::nullopt;
+    }
+    if (got == 0) {
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
   }
   json parsed = json::parse(text, nullptr, false);
-  g_free(text);
-  return parsed.is_discarded() ? json(nullptr) : parsed;
+  if (parsed.is_discarded()) {
+    return std::nullopt;
+  }
+  return parsed;
 }
 
-void open_link(app_window& window, const json& message, const reply_once& reply) {
-  const std::string url = message.value("url", "");
-  auto& app = *window.owner;
+std::string text_member(const json& message, const char* key) {
+  const auto it = message.find(key);
+  return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+void open_link(desktop_app::impl& app, const json& message, const reply_once& reply) {
+  const std::string url = text_member(message, "url");
   if (!link_matches(app.settings.link_pattern, url)) {
     std::cerr << "link " << url << " refused: it does not match the link pattern" << std::endl;
     reply.ok(false);
@@ -84,51 +78,64 @@ void open_link(app_window& window, const json& message, const reply_once& reply)
   reply.ok(true);
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                    gpointer data) {
-  auto& window = *static_cast<app_window*>(data);
-  const reply_once answer = answer_on_ui_thread(reply, value);
-  if (window.view == nullptr || !is_app_origin(webkit_web_view_get_uri(window.view))) {
-    answer.fail("the bridge answers only the application's own pages");
-    return TRUE;
-  }
-  const json message = message_json(value);
-  const std::string kind = message.is_object() ? message.value("kind", "") : "";
-  auto& app = *window.owner;
+void dispatch(desktop_app::impl& app, const std::string& label, const json& message,
+              const reply_once& reply) {
+  const std::string kind = message.is_object() ? text_member(message, "kind") : "";
   if (kind == "invoke" && message.contains("name") && message["name"].is_string()) {
     app.on_invoke(invoke_message{message["name"].get<std::string>(),
-                                 message.value("args", json::object()), window.label, app.handle,
-                                 answer});
+                                 message.value("args", json::object()), label, app.handle, reply});
   } else if (kind == "app_data_dir") {
     auto folder = app.handle->app_data_dir();
     if (folder) {
-      answer.ok(folder->string());
+      reply.ok(folder->string());
     } else {
-      answer.fail(folder.error());
+      reply.fail(folder.error());
     }
   } else if (kind == "open_link") {
-    open_link(window, message, answer);
+    open_link(app, message, reply);
   } else {
-    answer.fail("the bridge does not know this message");
+    reply.fail(unknown_message);
   }
-  return TRUE;
+}
+
+void answer_call(desktop_app::impl& app, WebKitURISchemeRequest* request) {
+  const reply_once reply = reply_to_request(request);
+  const app_window* window = window_of(app, webkit_uri_scheme_request_get_web_view(request));
+  if (window == nullptr || !is_app_origin(webkit_web_view_get_uri(window->view))) {
+    reply.fail(not_own_page);
+    return;
+  }
+  if (!carries_json(request)) {
+    reply.fail(not_json_type);
+    return;
+  }
+  const auto message = read_message(request);
+  if (!message) {
+    reply.fail(not_json_text);
+    return;
+  }
+  dispatch(app, window->label, *message, reply);
 }
 
 }  // namespace
 
-void install_bridge(app_window& window) {
-  const std::string name(bridge_handler_name);
-  webkit_user_content_manager_register_script_message_handler_with_reply(window.content.get(),
-                                                                         name.c_str(), nullptr);
-  const std::string signal = "script-message-with-reply-received::" + name;
-  g_signal_connect(window.content.get(), signal.c_str(), G_CALLBACK(on_message), &window);
-
+void install_bridge_script(app_window& window) {
   const std::string source(bridge_script);
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(window.content.get(), script);
   webkit_user_script_unref(script);
+}
+
+bridge_handler make_bridge(std::weak_ptr<desktop_app::impl> app) {
+  return [app = std::move(app)](WebKitURISchemeRequest* request) {
+    if (auto running = app.lock()) {
+      answer_call(*running, request);
+    } else {
+      reply_to_request(request).fail("the application has ended");
+    }
+  };
 }
 
 }  // namespace nimbra::shell::gtk

@@ -20,6 +20,7 @@ void desktop_test::SetUp() {
   auto builder = main::configured_app();
   builder.open_links_with([this](const std::string& address) { opened_links_.push_back(address); });
   builder.invoke([this](shell::invoke_message message) {
+    invoked_.push_back(message.name);
     if (message.name != "echo_from_worker") {
       main::dispatch_command(std::move(message));
       return;

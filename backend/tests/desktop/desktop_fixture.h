@@ -18,7 +18,8 @@ namespace nimbra::testing {
 // The program's own shell configuration (tray, handlers, command table, set-up hook, settings)
 // built for real on the display, with the test page and a link opener that records. The test
 // thread drives the event loop. Besides the command table the page may call "echo_from_worker",
-// which answers {"text"} from a thread of its own after {"delay_ms"}.
+// which answers {"text"} from a thread of its own after {"delay_ms"}. Every call's name is
+// recorded.
 class desktop_test : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -39,6 +40,7 @@ class desktop_test : public ::testing::Test {
   std::filesystem::path data_dir_;
   std::unique_ptr<shell::desktop_app> app_;
   std::vector<std::string> opened_links_;
+  std::vector<std::string> invoked_;  // the name of every call that reached the command table
   std::vector<std::thread> workers_;
 };
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <webkit2/webkit2.h>
+
+namespace nimbra::shell::gtk {
+
+// Finishes `request` with status 200 and `body` of `content_type`. With `no_store` the web view
+// keeps no copy of the answer.
+void finish_with_body(WebKitURISchemeRequest* request, std::string body,
+                      std::string_view content_type, bool no_store = false);
+
+// Finishes `request` as failed with `text`.
+void finish_with_error(WebKitURISchemeRequest* request, const std::string& text);
+
+}  // namespace nimbra::shell::gtk
