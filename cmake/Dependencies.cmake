@@ -28,7 +28,7 @@ if(NOT WIN32)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(NIMBRA_BROTLI_ENC REQUIRED IMPORTED_TARGET libbrotlienc)
   pkg_check_modules(NIMBRA_BROTLI_DEC REQUIRED IMPORTED_TARGET libbrotlidec)
-  pkg_check_modules(NIMBRA_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 x11)
+  pkg_check_modules(NIMBRA_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1>=2.40 x11)
   # Name lookups that run side by side and can be cancelled.
   pkg_check_modules(NIMBRA_CARES REQUIRED IMPORTED_TARGET libcares)
 endif()

@@ -9,6 +9,7 @@ namespace nimbra::platform {
 // The functions of libcurl that the HTTPS client calls. libcurl and its TLS, LDAP and SSH libraries
 // are loaded with the first request, not with the program: most runs start without one.
 struct curl_library {
+  curl_version_info_data* (*version_info)(CURLversion age);
   CURLcode (*global_init)(long flags);
   CURL* (*easy_init)();
   CURLcode (*easy_setopt)(CURL* handle, CURLoption option, ...);

@@ -31,8 +31,7 @@ class pending_request {
   // Must run on the event-loop thread.
   void finish(const invoke_answer& answer) {
     const json envelope = {{"ok", answer.ok}, {"value", answer.value}};
-    finish_with_body(request_, envelope.dump(-1, ' ', false, json::error_handler_t::replace),
-                     "application/json", true);
+    finish_with_json(request_, envelope.dump(-1, ' ', false, json::error_handler_t::replace));
   }
 
  private:

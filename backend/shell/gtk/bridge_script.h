@@ -13,17 +13,20 @@ inline constexpr std::string_view bridge_path = "/__nimbra_bridge";
 inline constexpr std::string_view bridge_script = R"js((() => {
   if (window.location.protocol !== 'nimbra:' || window.location.host !== 'localhost') return;
   if (window.__NIMBRA__) return;
-  // Taken before the page's script runs, so that the page cannot redirect the calls.
+  // Taken before the page's script runs, and the address is absolute, so that neither the page's
+  // script nor a <base> element can redirect the calls.
   const send = window.fetch.bind(window);
   const encode = JSON.stringify;
   const decode = JSON.parse;
   const read = Response.prototype.text;
   const post = async (message) => {
-    const response = await send('/__nimbra_bridge', {
+    const response = await send('nimbra://localhost/__nimbra_bridge', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: encode(message),
       cache: 'no-store',
+      credentials: 'omit',
+      redirect: 'error',
     });
     return decode(await read.call(response));
   };
@@ -43,7 +46,9 @@ inline constexpr std::string_view bridge_script = R"js((() => {
   }, true);
 })();)js";
 
-static_assert(bridge_script.find(bridge_path) != std::string_view::npos,
-              "the script posts to the bridge's path");
+static_assert(bridge_script.find("'nimbra://localhost/__nimbra_bridge'") !=
+                      std::string_view::npos &&
+                  bridge_path == "/__nimbra_bridge",
+              "the script posts to the bridge's address");
 
 }  // namespace nimbra::shell::gtk

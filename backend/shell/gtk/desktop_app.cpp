@@ -282,7 +282,7 @@ expected<std::unique_ptr<desktop_app>> app_builder::build() {
   };
   state->handle = gtk::make_app_handle(state);
   state->context = g_object_ptr<WebKitWebContext>(webkit_web_context_new());
-  gtk::serve_app_scheme(state->context.get(), &state->settings.assets, gtk::make_bridge(state));
+  gtk::serve_app_scheme(state->context.get(), state->settings.assets, gtk::make_bridge(state));
   gtk::accept_automation(*state);
 
   if (tray_) {

@@ -20,6 +20,7 @@ constexpr std::string_view not_own_page = "the bridge answers only the applicati
 constexpr std::string_view not_json_type = "the bridge takes only JSON messages";
 constexpr std::string_view not_json_text = "the bridge's message is not JSON";
 constexpr std::string_view unknown_message = "the bridge does not know this message";
+constexpr std::string_view app_ended = "the application has ended";
 
 const app_window* window_of(const desktop_app::impl& app, WebKitWebView* view) {
   for (const auto& [label, window] : app.windows) {
@@ -133,7 +134,7 @@ bridge_handler make_bridge(std::weak_ptr<desktop_app::impl> app) {
     if (auto running = app.lock()) {
       answer_call(*running, request);
     } else {
-      reply_to_request(request).fail("the application has ended");
+      reply_to_request(request).fail(app_ended);
     }
   };
 }

@@ -12,7 +12,7 @@ namespace nimbra::shell::gtk {
 namespace {
 
 struct scheme_routes {
-  const asset_table* assets;
+  asset_table assets;
   bridge_handler bridge;
 };
 
@@ -33,7 +33,7 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
     routes.bridge(request);
     return;
   }
-  auto served = serve_asset(*routes.assets, webkit_uri_scheme_request_get_path(request), std::cerr);
+  auto served = serve_asset(routes.assets, webkit_uri_scheme_request_get_path(request), std::cerr);
   if (!served) {
     finish_with_error(request, served.error());
     return;
@@ -52,7 +52,7 @@ bool is_app_origin(const char* uri) {
   return text == app_origin || text.starts_with(root);
 }
 
-void serve_app_scheme(WebKitWebContext* context, const asset_table* assets, bridge_handler bridge) {
+void serve_app_scheme(WebKitWebContext* context, asset_table assets, bridge_handler bridge) {
   const std::string scheme(app_scheme);
   webkit_web_context_register_uri_scheme(
       context, scheme.c_str(), &answer_request, new scheme_routes{assets, std::move(bridge)},

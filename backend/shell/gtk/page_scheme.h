@@ -15,7 +15,7 @@ using bridge_handler = std::function<void(WebKitURISchemeRequest* request)>;
 // every other request gets the file of `assets` that its path names. The scheme is registered as
 // secure and CORS-enabled so that the page's history routes and fetches work. Must precede the
 // first load.
-void serve_app_scheme(WebKitWebContext* context, const asset_table* assets, bridge_handler bridge);
+void serve_app_scheme(WebKitWebContext* context, asset_table assets, bridge_handler bridge);
 
 // Returns whether `uri` lies on the application's own origin.
 bool is_app_origin(const char* uri);

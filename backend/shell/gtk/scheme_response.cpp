@@ -5,9 +5,10 @@
 #include "shell/gtk/g_object_ptr.h"
 
 namespace nimbra::shell::gtk {
+namespace {
 
-void finish_with_body(WebKitURISchemeRequest* request, std::string body,
-                      std::string_view content_type, bool no_store) {
+void finish(WebKitURISchemeRequest* request, std::string body, std::string_view content_type,
+            bool no_store) {
   auto* owned = new std::string(std::move(body));
   GBytes* bytes = g_bytes_new_with_free_func(
       owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
@@ -27,6 +28,17 @@ void finish_with_body(WebKitURISchemeRequest* request, std::string body,
   }
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes it over
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+void finish_with_body(WebKitURISchemeRequest* request, std::string body,
+                      std::string_view content_type) {
+  finish(request, std::move(body), content_type, false);
+}
+
+void finish_with_json(WebKitURISchemeRequest* request, std::string body) {
+  finish(request, std::move(body), "application/json", true);
 }
 
 void finish_with_error(WebKitURISchemeRequest* request, const std::string& text) {
