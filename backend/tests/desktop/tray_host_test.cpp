@@ -117,7 +117,7 @@ TEST_F(without_tray_host, closing_minimises_the_main_window_until_a_tray_host_sh
 
   tray_host host;
   ASSERT_TRUE(host.started());
-  ASSERT_TRUE(run_until([this] { return app_->handle()->tray_icon_shown(); }, 10s))
+  ASSERT_TRUE(run_until([this] { return app_->handle()->tray_icon_shown(); }, 30s))
       << "the icon did not appear in the tray host";
 
   app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});

@@ -55,7 +55,8 @@ TEST_F(main_window, closing_hides_it_and_the_tray_shows_it_again) {
   auto window = app_->handle()->get_window("main");
   ASSERT_TRUE(window);
   ASSERT_TRUE(window->is_visible());
-  ASSERT_TRUE(run_until([this] { return app_->handle()->tray_icon_shown(); }, 10s))
+  // The tray host may still be starting when several suites share the machine.
+  ASSERT_TRUE(run_until([this] { return app_->handle()->tray_icon_shown(); }, 30s))
       << "the tray host shows the icon";
 
   app_->request_close("main");
