@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "utils/log_text.h"
+#include "text/log_text.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void plain_copy(benchmark::State& state) {
 void log_safe(benchmark::State& state) {
   const std::string text = sample(state.range(0));
   for (auto _ : state) {
-    std::string escaped = nimbra::utils::log_safe(text);
+    std::string escaped = nimbra::text::log_safe(text);
     benchmark::DoNotOptimize(escaped.data());
   }
   label(state, text);

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "utils/utf8.h"
+#include "text/utf8.h"
 
 namespace nimbra::shell {
 namespace {
@@ -37,7 +37,7 @@ std::string percent_decode_lossy(std::string_view text) {
     }
     bytes.push_back(text[i]);
   }
-  return utils::to_utf8_lossy(bytes);
+  return text::to_utf8_lossy(bytes);
 }
 
 }  // namespace nimbra::shell

@@ -7,8 +7,8 @@
 #include "config/settings_document.h"
 #include "config/settings_store.h"
 #include "platform/log.h"
-#include "utils/https_text.h"
-#include "utils/log_text.h"
+#include "text/https_text.h"
+#include "text/log_text.h"
 #include "xray/text_pieces.h"
 
 namespace nimbra::clash {
@@ -49,13 +49,13 @@ expected<std::string> fetch_clash_config(std::string_view target) {
     return unexpected("ERROR: sub is not a text");
   }
   auto answer =
-      utils::fetch_text(sub.get<std::string>(), platform::https_header{"User-Agent", "Clash"});
+      text::fetch_text(sub.get<std::string>(), platform::https_header{"User-Agent", "Clash"});
   if (!answer) {
     const auto& failure = answer.error();
     const std::string line = failure.at == platform::https_failure::stage::request
                                  ? "ERROR: Could not get the sub: " + failure.text
                                  : "ERROR: Could not unwrap clash response text" + failure.text;
-    log::error(target, utils::log_safe(line));
+    log::error(target, text::log_safe(line));
     return unexpected(line);
   }
   return std::move(*answer);

@@ -11,7 +11,7 @@
 #include "config/settings_document.h"
 #include "platform/log.h"
 #include "platform/path_text.h"
-#include "utils/utf8.h"
+#include "text/utf8.h"
 
 namespace nimbra::commands {
 namespace {
@@ -27,7 +27,7 @@ expected<std::string> read_text(const std::filesystem::path& path) {
   if (in.bad()) {
     return unexpected(std::generic_category().message(errno));
   }
-  if (!utils::is_valid_utf8(text)) {
+  if (!text::is_valid_utf8(text)) {
     return unexpected("the file is not valid UTF-8");
   }
   return text;
@@ -66,7 +66,7 @@ boost::asio::awaitable<expected<bool>> get_new() {
 
 boost::asio::awaitable<expected<bool>> check_permissions() {
   auto held = co_await config::APP_DATA_DIR.lock();
-  const auto path_text = utils::to_utf8_lossy(platform::path_text(*held));
+  const auto path_text = text::to_utf8_lossy(platform::path_text(*held));
   co_return path_text.find("C:") == std::string::npos;
 }
 

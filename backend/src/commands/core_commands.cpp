@@ -10,7 +10,7 @@
 #include "config/settings_store.h"
 #include "platform/log.h"
 #include "sing_box/sing_box_process.h"
-#include "utils/log_text.h"
+#include "text/log_text.h"
 #include "xray/core_process.h"
 #include "xray/xray_process.h"
 
@@ -67,7 +67,7 @@ json flags_for_stop() {
 }  // namespace
 
 asio::awaitable<expected<bool>> start(std::string server) {
-  log::info(log_target, "Starting " + utils::log_safe(server));
+  log::info(log_target, "Starting " + text::log_safe(server));
   auto first = config::load_config();
   if (!first) {
     co_return unexpected(std::move(first).error());

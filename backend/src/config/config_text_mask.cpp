@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "utils/log_masks.h"
+#include "text/log_masks.h"
 
 namespace nimbra::config {
 namespace {
@@ -67,11 +67,11 @@ class masker {
       return;
     }
     if (top_level && key_ == "sub") {
-      out_.append(as_string_token(utils::mask_subscription(decode_string_token(token))));
+      out_.append(as_string_token(text::mask_subscription(decode_string_token(token))));
       return;
     }
     if (in_manual_servers()) {
-      out_.append(as_string_token(utils::mask_manual_link(decode_string_token(token))));
+      out_.append(as_string_token(text::mask_manual_link(decode_string_token(token))));
       return;
     }
     out_.append(token);

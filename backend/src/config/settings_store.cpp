@@ -8,7 +8,7 @@
 #include "config/settings_files.h"
 #include "config/settings_text.h"
 #include "platform/log.h"
-#include "utils/utf8.h"
+#include "text/utf8.h"
 
 namespace nimbra::config {
 namespace {
@@ -59,7 +59,7 @@ expected<void> keep_before_replacing(const std::filesystem::path& path,
 expected<std::string> read_or_write_default(const std::filesystem::path& path) {
   auto& files = current_settings_files();
   auto bytes = files.read(path);
-  if (bytes && utils::is_valid_utf8(*bytes)) {
+  if (bytes && text::is_valid_utf8(*bytes)) {
     return std::move(*bytes);
   }
   if (!bytes && bytes.error().why == read_failure::reason::folder) {
@@ -86,7 +86,7 @@ bool replaceable(const expected<std::string, read_failure>& read) {
   if (!read) {
     return read.error().why != read_failure::reason::unreadable;
   }
-  return utils::is_valid_utf8(*read) && parse_settings_text(*read).has_value();
+  return text::is_valid_utf8(*read) && parse_settings_text(*read).has_value();
 }
 
 }  // namespace

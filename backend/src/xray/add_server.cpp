@@ -2,8 +2,8 @@
 
 #include "config/settings_document.h"
 #include "platform/log.h"
-#include "utils/log_masks.h"
-#include "utils/log_text.h"
+#include "text/log_masks.h"
+#include "text/log_text.h"
 #include "xray/server_file.h"
 #include "xray/share_link.h"
 
@@ -17,7 +17,7 @@ constexpr std::string_view log_target = "nimbra::xray";
 }  // namespace
 
 expected<void> xray_add_server(CoreProcess& xray, std::string_view link) {
-  log::info(log_target, "Adding server xray: " + utils::log_safe(utils::mask_share_link(link)));
+  log::info(log_target, "Adding server xray: " + text::log_safe(text::mask_share_link(link)));
   auto converted = share_link_to_outbound(link, LinkRules::Single);
   if (!converted) {
     return unexpected(std::move(converted).error());
@@ -34,7 +34,7 @@ expected<void> xray_add_server(CoreProcess& xray, std::string_view link) {
     if (!manual.is_array()) {
       manual = json::array();
     }
-    log::info(log_target, utils::log_safe(config::saved_form(converted->entry)));
+    log::info(log_target, text::log_safe(config::saved_form(converted->entry)));
     servers.push_back(converted->entry);
     manual.push_back(std::string(link));
     if (auto set = config::set_member(settings, "servers", std::move(servers)); !set) {

@@ -9,11 +9,11 @@
 #include "config/app_data_dir.h"
 #include "config/settings_document.h"
 #include "platform/log.h"
+#include "text/https_text.h"
+#include "text/log_masks.h"
+#include "text/log_text.h"
+#include "text/utf8.h"
 #include "utils/endpoints.h"
-#include "utils/https_text.h"
-#include "utils/log_masks.h"
-#include "utils/log_text.h"
-#include "utils/utf8.h"
 #include "xray/base64.h"
 #include "xray/server_file.h"
 #include "xray/share_link.h"
@@ -32,15 +32,15 @@ expected<std::string> subscription_content(const std::string& sub) {
     return sub;
   }
   log::info(log_target, "sub starrts with https");
-  auto body = utils::fetch_text(sub);
+  auto body = text::fetch_text(sub);
   if (!body) {
     auto failure = std::move(body).error();
     if (failure.at == platform::https_failure::stage::request) {
-      log::error(log_target, "ERROR: Could not get the sub: " + utils::log_safe(failure.text));
+      log::error(log_target, "ERROR: Could not get the sub: " + text::log_safe(failure.text));
     }
     return unexpected(std::move(failure.text));
   }
-  log::info(log_target, "Got sub: " + utils::mask_base64(*body));
+  log::info(log_target, "Got sub: " + text::mask_base64(*body));
   return std::move(*body);
 }
 
@@ -51,10 +51,10 @@ expected<std::string> decoded_text(const std::string& content) {
     return decoded;
   }
   log::info(log_target, "decoded sub");
-  if (!utils::is_valid_utf8(*decoded)) {
+  if (!text::is_valid_utf8(*decoded)) {
     return unexpected("the decoded subscription is not UTF-8");
   }
-  log::info(log_target, "Parsed sub: " + utils::log_safe(utils::mask_link_lines(*decoded)));
+  log::info(log_target, "Parsed sub: " + text::log_safe(text::mask_link_lines(*decoded)));
   return decoded;
 }
 
@@ -107,7 +107,7 @@ expected<void> append_manual_links(const json& manual_servers, std::vector<std::
 }
 
 expected<void> import_piece(const std::string& piece, const std::filesystem::path& folder) {
-  log::info(log_target, "Adding server xray: " + utils::log_safe(utils::mask_share_link(piece)));
+  log::info(log_target, "Adding server xray: " + text::log_safe(text::mask_share_link(piece)));
   auto converted = share_link_to_outbound(piece, LinkRules::SubscriptionLine);
   if (!converted) {
     return unexpected(std::move(converted).error());
@@ -115,13 +115,13 @@ expected<void> import_piece(const std::string& piece, const std::filesystem::pat
   if (auto written = write_server_file(folder, *converted); !written) {
     return written;
   }
-  log::info(log_target, "Added server: " + utils::log_safe(converted->host));
+  log::info(log_target, "Added server: " + text::log_safe(converted->host));
   auto saved = config::edit_config([&](json& settings) -> expected<void> {
     json servers = config::member(settings, "servers");
     if (!servers.is_array()) {
       return unexpected("ERROR: servers is not an array");
     }
-    log::info(log_target, utils::log_safe(config::saved_form(converted->entry)));
+    log::info(log_target, text::log_safe(config::saved_form(converted->entry)));
     servers.push_back(std::move(converted->entry));
     return config::set_member(settings, "servers", std::move(servers));
   });
@@ -161,7 +161,7 @@ expected<void> import_content(const std::string& sub, const std::filesystem::pat
 }  // namespace
 
 boost::asio::awaitable<expected<void>> xray_add_sub(std::string sub, CoreProcess& xray) {
-  log::info(log_target, "Adding sub xray: " + utils::log_safe(utils::mask_subscription(sub)));
+  log::info(log_target, "Adding sub xray: " + text::log_safe(text::mask_subscription(sub)));
   {
     auto data_dir = co_await config::APP_DATA_DIR.lock();
     std::error_code ignored;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/log.h"
-#include "utils/log_text.h"
+#include "text/log_text.h"
 
 namespace nimbra::xray {
 namespace {
@@ -23,7 +23,7 @@ core_start start_core(CoreProcess& core, const core_row& row, const std::vector<
     return unexpected(logged_failure(row, "ERROR: The program is quitting, not starting ",
                                      std::string(row.executable)));
   }
-  log::info(row.log_target, std::string(row.start_line) + utils::log_safe(shown));
+  log::info(row.log_target, std::string(row.start_line) + text::log_safe(shown));
   auto command = platform::create_core_command(row.executable);
   if (!command) {
     return unexpected(logged_failure(row, row.create_failure, command.error()));

@@ -1,6 +1,6 @@
 #include "xray/link_name.h"
 
-#include "utils/utf8.h"
+#include "text/utf8.h"
 
 namespace nimbra::xray {
 namespace {
@@ -32,7 +32,7 @@ std::string decode_link_name(std::string_view name) {
       bytes.push_back(name[i]);
     }
   }
-  return utils::to_utf8_lossy(bytes);
+  return text::to_utf8_lossy(bytes);
 }
 
 }  // namespace nimbra::xray

@@ -8,7 +8,7 @@
 #include "platform/https_client.h"
 #include "platform/web_address.h"
 #include "support/https_test_server.h"
-#include "utils/https_text.h"
+#include "text/https_text.h"
 
 namespace nimbra::platform {
 namespace {
@@ -164,12 +164,12 @@ TEST_F(https_client, refuses_what_is_not_a_web_address) {
 TEST_F(https_client, text_is_lossy_utf8_and_failures_hide_the_path) {
   server.trust();
   server.serve_file("bytes", "ok \xff end");
-  const auto text = utils::fetch_text(server.url("/files/bytes"));
+  const auto text = text::fetch_text(server.url("/files/bytes"));
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, "ok \xEF\xBF\xBD end");
 
   // Nothing listens on port 1; the failure text may name the host but never the path.
-  const auto refused = utils::fetch_text("https://127.0.0.1:1/s3cret-token");
+  const auto refused = text::fetch_text("https://127.0.0.1:1/s3cret-token");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text.find("s3cret-token"), std::string::npos);
 }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "utils/log_masks.h"
-#include "utils/log_text.h"
+#include "text/log_masks.h"
+#include "text/log_text.h"
 
-namespace nimbra::utils {
+namespace nimbra::text {
 namespace {
 
 TEST(log_masks, hide_credentials) {
@@ -71,4 +71,4 @@ TEST(log_safe, escapes_what_could_forge_a_line_or_reach_a_terminal) {
 }
 
 }  // namespace
-}  // namespace nimbra::utils
+}  // namespace nimbra::text

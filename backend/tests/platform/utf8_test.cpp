@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "utils/utf8.h"
+#include "text/utf8.h"
 
-namespace nimbra::utils {
+namespace nimbra::text {
 namespace {
 
 TEST(utf8, judges_and_repairs_byte_sequences) {
@@ -36,4 +36,4 @@ TEST(utf8, judges_and_repairs_byte_sequences) {
 }
 
 }  // namespace
-}  // namespace nimbra::utils
+}  // namespace nimbra::text

@@ -1,8 +1,8 @@
-#include "utils/utf8.h"
+#include "text/utf8.h"
 
 #include <cstdint>
 
-namespace nimbra::utils {
+namespace nimbra::text {
 namespace {
 
 struct lead_rule {
@@ -78,4 +78,4 @@ std::string to_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-}  // namespace nimbra::utils
+}  // namespace nimbra::text

@@ -1,9 +1,9 @@
-#include "utils/https_text.h"
+#include "text/https_text.h"
 
-#include "utils/log_masks.h"
-#include "utils/utf8.h"
+#include "text/log_masks.h"
+#include "text/utf8.h"
 
-namespace nimbra::utils {
+namespace nimbra::text {
 
 expected<std::string, platform::https_failure> fetch_text(
     std::string_view url, const std::optional<platform::https_header>& header) {
@@ -16,4 +16,4 @@ expected<std::string, platform::https_failure> fetch_text(
   return to_utf8_lossy(*body);
 }
 
-}  // namespace nimbra::utils
+}  // namespace nimbra::text

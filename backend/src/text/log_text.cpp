@@ -1,10 +1,10 @@
-#include "utils/log_text.h"
+#include "text/log_text.h"
 
 #include <algorithm>
 
-#include "utils/utf8.h"
+#include "text/utf8.h"
 
-namespace nimbra::utils {
+namespace nimbra::text {
 namespace {
 
 bool needs_escape(char c) {
@@ -51,4 +51,4 @@ std::string log_safe(std::string_view value) {
   return out;
 }
 
-}  // namespace nimbra::utils
+}  // namespace nimbra::text

@@ -4,7 +4,7 @@
 #include <string_view>
 
 // How values that may carry credentials are written into log lines.
-namespace nimbra::utils {
+namespace nimbra::text {
 
 // Returns the share link with its user id (between the first "://" and the first "@" after it)
 // replaced by a mask; a link with no "@" after its "://" has everything up to its name masked.
@@ -30,4 +30,4 @@ std::string mask_link_lines(std::string_view text);
 // mask_subscription masks it.
 std::string mask_address_in(std::string_view text, std::string_view address);
 
-}  // namespace nimbra::utils
+}  // namespace nimbra::text

@@ -1,8 +1,8 @@
-#include "utils/log_masks.h"
+#include "text/log_masks.h"
 
 #include <algorithm>
 
-namespace nimbra::utils {
+namespace nimbra::text {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::string mask_address_in(std::string_view text, std::string_view address) {
   }
 }
 
-}  // namespace nimbra::utils
+}  // namespace nimbra::text

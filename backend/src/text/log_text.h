@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace nimbra::utils {
+namespace nimbra::text {
 
 // Returns a value that came from outside the program (a subscription or its lines, a host, a
 // name, a server's answer or error text) as it may stand in a log line: a carriage return and a
@@ -12,4 +12,4 @@ namespace nimbra::utils {
 // can neither start a line of its own nor reach a terminal as a control sequence.
 std::string log_safe(std::string_view value);
 
-}  // namespace nimbra::utils
+}  // namespace nimbra::text

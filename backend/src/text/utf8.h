@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace nimbra::utils {
+namespace nimbra::text {
 
 // Returns whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or code points
 // above U+10FFFF).
@@ -12,4 +12,4 @@ bool is_valid_utf8(std::string_view bytes);
 // Returns `bytes` with every ill-formed sequence replaced by U+FFFD.
 std::string to_utf8_lossy(std::string_view bytes);
 
-}  // namespace nimbra::utils
+}  // namespace nimbra::text
