@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/utf8_sequence.h"
+
 namespace nimbra::log {
 namespace {
 
@@ -19,6 +21,32 @@ std::string_view level_name(spdlog::level::level_enum lvl) {
     default:
       return "TRACE";
   }
+}
+
+// Appends `message` with every byte of an ill-formed UTF-8 sequence written as \xNN, so that no
+// value from anywhere makes the file unreadable as UTF-8 text.
+void append_as_utf8(std::string& line, std::string_view message) {
+  static constexpr char hex_digits[] = "0123456789abcdef";
+  std::size_t kept_from = 0;
+  for (std::size_t i = 0; i < message.size();) {
+    if (static_cast<unsigned char>(message[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const auto [length, whole] = platform::utf8_sequence_at(message, i);
+    if (!whole) {
+      line.append(message.substr(kept_from, i - kept_from));
+      for (const char c : message.substr(i, length)) {
+        const auto byte = static_cast<unsigned char>(c);
+        line.append("\\x");
+        line.push_back(hex_digits[byte >> 4]);
+        line.push_back(hex_digits[byte & 0x0F]);
+      }
+      kept_from = i + length;
+    }
+    i += length;
+  }
+  line.append(message.substr(kept_from));
 }
 
 }  // namespace
@@ -46,7 +74,7 @@ void file_sink::sink_it_(const spdlog::details::log_msg& msg) {
     return;
   }
   std::string line = format_line_prefix(clock_() - start_, msg.thread_id, msg.level);
-  line.append(msg.payload.data(), msg.payload.size());
+  append_as_utf8(line, std::string_view(msg.payload.data(), msg.payload.size()));
   line.push_back('\n');
   file_->write(line);
 }

@@ -8,6 +8,7 @@
 #include "config/settings_files.h"
 #include "config/settings_text.h"
 #include "platform/log.h"
+#include "text/log_text.h"
 #include "text/utf8.h"
 
 namespace nimbra::config {
@@ -113,7 +114,7 @@ expected<nlohmann::json> load_config() {
   log::info(log_target, "CONFIG: " + mask_settings_text(*text));
   auto document = parse_settings_text(*text);
   if (!document) {
-    log::error(log_target, "Could not parse config: " + document.error());
+    log::error(log_target, "Could not parse config: " + text::log_safe(document.error()));
     return nlohmann::json();
   }
   log::info(log_target, "Successfully read config");

@@ -1,6 +1,6 @@
 #include "text/log_masks.h"
 
-#include <algorithm>
+#include "text/utf8.h"
 
 namespace nimbra::text {
 
@@ -24,12 +24,17 @@ std::string_view address_host(std::string_view rest) {
 }  // namespace
 
 std::string mask_share_link(std::string_view link) {
+  const auto first_at = link.find('@');
   const auto scheme_end = link.find("://");
-  if (scheme_end == std::string_view::npos) {
-    return std::string(link);
+  if (scheme_end == std::string_view::npos || first_at < scheme_end) {
+    // A link typed without its scheme still carries its user id before the "@".
+    if (first_at == std::string_view::npos) {
+      return std::string(link);
+    }
+    return std::string(mask) + std::string(link.substr(first_at));
   }
   const auto id_begin = scheme_end + 3;
-  auto kept_from = link.find('@', id_begin);
+  auto kept_from = first_at;
   if (kept_from == std::string_view::npos) {
     // Links without "@" (vmess, old ss) carry their credentials encoded after the scheme.
     kept_from = link.find('#', id_begin);
@@ -56,11 +61,9 @@ std::string mask_subscription(std::string_view sub) {
 }
 
 std::string mask_base64(std::string_view content) {
-  // Every byte but a continuation byte starts a character.
-  const auto characters = std::count_if(content.begin(), content.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  });
-  return "[" + std::to_string(characters) + " characters]";
+  std::string out = "[";
+  out.append(std::to_string(count_characters(content))).append(" characters]");
+  return out;
 }
 
 std::string mask_manual_link(std::string_view link) {

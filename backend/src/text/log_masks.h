@@ -8,7 +8,8 @@ namespace nimbra::text {
 
 // Returns the share link with its user id (between the first "://" and the first "@" after it)
 // replaced by a mask; a link with no "@" after its "://" has everything up to its name masked.
-// Text without "://" is returned unchanged.
+// A link without "://" before its first "@" has everything before that "@" masked; text with
+// neither is returned unchanged.
 std::string mask_share_link(std::string_view link);
 
 // Returns a subscription for the log: an address as its scheme and host alone (no user

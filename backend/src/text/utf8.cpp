@@ -1,60 +1,14 @@
 #include "text/utf8.h"
 
-#include <cstdint>
+#include <algorithm>
+
+#include "platform/utf8_sequence.h"
 
 namespace nimbra::text {
-namespace {
-
-struct lead_rule {
-  std::size_t length = 0;  // 0: the byte cannot start a sequence
-  std::uint8_t second_min = 0x80;
-  std::uint8_t second_max = 0xBF;
-};
-
-lead_rule rule_for(std::uint8_t lead) {
-  if (lead < 0x80) {
-    return {1};
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    return {2};
-  }
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    return {3, static_cast<std::uint8_t>(lead == 0xE0 ? 0xA0 : 0x80),
-            static_cast<std::uint8_t>(lead == 0xED ? 0x9F : 0xBF)};
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    return {4, static_cast<std::uint8_t>(lead == 0xF0 ? 0x90 : 0x80),
-            static_cast<std::uint8_t>(lead == 0xF4 ? 0x8F : 0xBF)};
-  }
-  return {};
-}
-
-// Returns how many bytes from `at` belong to the sequence that starts there (at least 1), and
-// whether they form a whole, well-formed character. An ill-formed run is the lead byte and the
-// continuation bytes that still fit it, so that one replacement character stands for it.
-std::pair<std::size_t, bool> scan(std::string_view s, std::size_t at) {
-  const lead_rule rule = rule_for(static_cast<std::uint8_t>(s[at]));
-  if (rule.length == 0) {
-    return {1, false};
-  }
-  std::size_t n = 1;
-  while (n < rule.length && at + n < s.size()) {
-    const auto b = static_cast<std::uint8_t>(s[at + n]);
-    const std::uint8_t min = n == 1 ? rule.second_min : 0x80;
-    const std::uint8_t max = n == 1 ? rule.second_max : 0xBF;
-    if (b < min || b > max) {
-      break;
-    }
-    ++n;
-  }
-  return {n, n == rule.length};
-}
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
-    const auto [len, whole] = scan(bytes, i);
+    const auto [len, whole] = platform::utf8_sequence_at(bytes, i);
     if (!whole) {
       return false;
     }
@@ -67,7 +21,7 @@ std::string to_utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    const auto [len, whole] = scan(bytes, i);
+    const auto [len, whole] = platform::utf8_sequence_at(bytes, i);
     if (whole) {
       out.append(bytes.substr(i, len));
     } else {
@@ -76,6 +30,12 @@ std::string to_utf8_lossy(std::string_view bytes) {
     i += len;
   }
   return out;
+}
+
+std::size_t count_characters(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 }  // namespace nimbra::text

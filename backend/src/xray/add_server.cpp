@@ -34,7 +34,7 @@ expected<void> xray_add_server(CoreProcess& xray, std::string_view link) {
     if (!manual.is_array()) {
       manual = json::array();
     }
-    log::info(log_target, text::log_safe(config::saved_form(converted->entry)));
+    log::info(log_target, text::log_safe_in_full(config::saved_form(converted->entry)));
     servers.push_back(converted->entry);
     manual.push_back(std::string(link));
     if (auto set = config::set_member(settings, "servers", std::move(servers)); !set) {

@@ -121,7 +121,7 @@ expected<void> import_piece(const std::string& piece, const std::filesystem::pat
     if (!servers.is_array()) {
       return unexpected("ERROR: servers is not an array");
     }
-    log::info(log_target, text::log_safe(config::saved_form(converted->entry)));
+    log::info(log_target, text::log_safe_in_full(config::saved_form(converted->entry)));
     servers.push_back(std::move(converted->entry));
     return config::set_member(settings, "servers", std::move(servers));
   });

@@ -20,7 +20,11 @@ TEST(log_masks, hide_credentials) {
       {"link without @ keeps its name only", mask_share_link("vmess://eyJpZCI6InNlY3JldCJ9#n"),
        "vmess://***#n"},
       {"link without @ or name", mask_share_link("ss://c2VjcmV0"), "ss://***"},
-      {"text without a scheme", mask_share_link("plain text"), "plain text"},
+      {"link typed without its scheme", mask_share_link("SECRETTOKEN12345@host.example:443#n"),
+       "***@host.example:443#n"},
+      {"an @ before the scheme", mask_share_link("id@h:1?x=vless://a@b#n"),
+       "***@h:1?x=vless://a@b#n"},
+      {"text with neither scheme nor @", mask_share_link("plain text"), "plain text"},
       {"address", mask_subscription("https://sub.example/t0ken/x?k=v"), "https://sub.example"},
       {"address without its port", mask_subscription("https://sub.example:8443?t=1"),
        "https://sub.example"},
@@ -37,6 +41,7 @@ TEST(log_masks, hide_credentials) {
       {"decoded lines", mask_link_lines("trojan://a@h:1#x\nvless://b@i:2#y\n"),
        "trojan://***@h:1#x\nvless://***@i:2#y\n"},
       {"decoded line without a link", mask_link_lines("plain"), "plain"},
+      {"decoded line without its scheme", mask_link_lines("a\nid@h:1#n"), "a\n***@h:1#n"},
       {"address inside an error text",
        mask_address_in("failed for https://s.example/tok: refused", "https://s.example/tok"),
        "failed for https://s.example: refused"},
@@ -67,7 +72,41 @@ TEST(log_safe, escapes_what_could_forge_a_line_or_reach_a_terminal) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(log_safe(r.value), r.logged);
+    EXPECT_EQ(log_safe_in_full(r.value), r.logged);
   }
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) {
+    out.append(piece);
+  }
+  return out;
+}
+
+TEST(log_safe, cuts_a_long_value_and_counts_the_characters_left_out) {
+  struct row {
+    const char* name;
+    std::string value;
+    std::string logged;
+  };
+  const std::size_t limit = log_value_limit;
+  const std::vector<row> rows = {
+      {"a value at the limit stays whole", std::string(limit, 'a'), std::string(limit, 'a')},
+      {"one character more", std::string(limit + 1, 'a'),
+       std::string(limit, 'a') + "... [1 character left out]"},
+      {"NULs count as one character each, escaped or not", std::string(limit + 10'000'000, '\0'),
+       repeated("\\x00", limit) + "... [10000000 characters left out]"},
+      {"characters, not bytes", repeated("\u00e9", limit + 2),
+       repeated("\u00e9", limit) + "... [2 characters left out]"},
+      {"ill-formed bytes count as the U+FFFD they become", std::string(limit + 3, '\xff'),
+       repeated("\uFFFD", limit) + "... [3 characters left out]"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(log_safe(r.value), r.logged);
+  }
+  EXPECT_EQ(log_safe_in_full(std::string(limit + 1, 'a')), std::string(limit + 1, 'a'));
 }
 
 }  // namespace

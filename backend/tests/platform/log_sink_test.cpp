@@ -78,6 +78,32 @@ TEST_F(sink_fixture, writes_a_multi_line_record_with_one_prefix) {
   EXPECT_EQ(lines, (std::vector<std::string>{"START: TUN result: Ok(", "    (),", ")"}));
 }
 
+TEST_F(sink_fixture, writes_every_byte_of_an_ill_formed_sequence_as_hex) {
+  struct row {
+    const char* name;
+    std::string message;
+    const char* written;
+  };
+  const std::vector<row> rows = {
+      {"half a typographic quote", "last read: '\xE2'", "last read: '\\xe2'"},
+      {"a sequence cut short keeps what follows", "a\xE2\x80z", "a\\xe2\\x80z"},
+      {"a lone continuation byte", "\x80", "\\x80"},
+      {"overlong and surrogate forms", "\xC0\xAF\xED\xA0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+      {"well-formed text stays", "\xE2\x80\x9Cx\xE2\x80\x9D \xF0\x9F\x98\x80",
+       "\xE2\x80\x9Cx\xE2\x80\x9D \xF0\x9F\x98\x80"},
+  };
+  install();
+  for (const auto& r : rows) {
+    logger.info(r.message);
+  }
+  const auto lines = testing::log_messages(file);
+  ASSERT_EQ(lines.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(lines[i], rows[i].written);
+  }
+}
+
 TEST_F(sink_fixture, empties_an_existing_file_on_installation) {
   testing::write_file(file, "yesterday's run\n");
   install();

@@ -6,6 +6,7 @@
 
 #include "config/settings_document.h"
 #include "import_fixture.h"
+#include "text/log_text.h"
 #include "utils/endpoints.h"
 #include "xray/share_link.h"
 
@@ -309,6 +310,15 @@ TEST_F(add_sub, the_log_holds_no_user_id_token_or_base64_text) {
   EXPECT_TRUE(invoke("add_server", {{"s", "trojan://uid-5ecret-8888@h.example:443#H"}}).ok);
   EXPECT_TRUE(invoke("update_sub").ok);
   ASSERT_TRUE(import(content));
+  // A link typed without its scheme: refused by add_server, imported from the settings.
+  const std::string schemeless = "uid-5ecret-9999@host.example:443#n";
+  EXPECT_FALSE(invoke("add_server", {{"s", schemeless}}).ok);
+  auto edited = settings();
+  edited["manual_servers"] = {schemeless};
+  testing::write_file(config_file(), edited.dump());
+  new_log_lines();
+  EXPECT_FALSE(import(content));
+  EXPECT_EQ(count(steps(), "Adding server xray: ***@host.example:443#n"), 1u);
 
   const std::string log = testing::read_file(log_file());
   EXPECT_EQ(log.find("uid-5ecret"), std::string::npos);
@@ -340,6 +350,20 @@ TEST_F(add_sub, hostile_lines_cannot_forge_log_lines_or_write_control_characters
   EXPECT_EQ(log.find_first_of(std::string("\r\x1b\x7f\0", 4)), std::string::npos);
   // The name itself is kept as it came.
   EXPECT_EQ(settings()["servers"][0].begin().key(), "N\x1b[2J\r" + forged + "\x7f");
+}
+
+TEST_F(add_sub, a_huge_hostile_line_is_logged_cut_with_the_count_of_what_was_left_out) {
+  const std::size_t size = 4 << 20;
+  EXPECT_FALSE(import(to_base64(std::string(size, '\0'))));
+  std::string shown;
+  for (std::size_t i = 0; i < text::log_value_limit; ++i) {
+    shown += "\\x00";
+  }
+  shown += "... [" + std::to_string(size - text::log_value_limit) + " characters left out]";
+  const auto lines = steps();
+  EXPECT_EQ(count(lines, "Parsed sub: " + shown), 1u);
+  EXPECT_EQ(count(lines, "Adding server xray: " + shown), 1u);
+  EXPECT_LT(std::filesystem::file_size(log_file()), 100'000u);
 }
 
 TEST_F(add_sub, a_selection_saved_during_an_import_is_kept) {
