@@ -139,7 +139,7 @@ void convert_one_link(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-BENCHMARK(add_sub)->Arg(1000)->Arg(5000)->Iterations(1)->UseRealTime()->Unit(
+BENCHMARK(add_sub)->Arg(1000)->Arg(2000)->Arg(5000)->Iterations(1)->UseRealTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(convert_one_link)->Unit(benchmark::kMicrosecond);
 

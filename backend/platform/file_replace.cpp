@@ -1,11 +1,11 @@
 #include "platform/file_replace.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <random>
 #include <system_error>
+
+#include "platform/flushed_file.h"
 
 namespace nimbra::platform {
 namespace {
@@ -14,10 +14,6 @@ namespace fs = std::filesystem;
 
 constexpr std::u8string_view replacement_suffix = u8".tmp";
 constexpr std::size_t unique_digits = 16;
-
-std::string system_error_text(int code) {
-  return std::generic_category().message(code);
-}
 
 std::string unique_text() {
   static constexpr char digits[] = "0123456789abcdef";
@@ -55,26 +51,17 @@ bool is_replacement_name(const fs::path& name) {
 
 expected<void, replace_failure> replace_file(const fs::path& path, std::string_view bytes) {
   const fs::path replacement = replacement_for(path);
-  std::error_code ignored;
-  {
-    std::ofstream out(replacement, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      return unexpected(replace_failure{replace_failure::step::create, system_error_text(errno)});
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      const int code = errno;
-      fs::remove(replacement, ignored);
-      return unexpected(replace_failure{replace_failure::step::write, system_error_text(code)});
-    }
+  if (auto written = write_flushed_file(replacement, bytes); !written) {
+    return written;
   }
   std::error_code renamed;
   fs::rename(replacement, path, renamed);
   if (renamed) {
+    std::error_code ignored;
     fs::remove(replacement, ignored);
     return unexpected(replace_failure{replace_failure::step::write, renamed.message()});
   }
+  flush_folder(path.parent_path());
   return {};
 }
 

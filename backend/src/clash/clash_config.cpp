@@ -1,11 +1,8 @@
 #include "clash/clash_config.h"
 
-#include <cerrno>
-#include <fstream>
-#include <system_error>
-
 #include "config/settings_document.h"
 #include "config/settings_store.h"
+#include "platform/file_replace.h"
 #include "platform/log.h"
 #include "text/https_text.h"
 #include "text/log_text.h"
@@ -17,24 +14,19 @@ namespace {
 constexpr std::string_view log_target = "nimbra::clash";
 constexpr std::string_view file_head = "mixed-port: 61000\nmode: rule\n\n";
 
-std::string last_system_error() {
-  return std::generic_category().message(errno);
-}
-
+// Replaces the file as a whole, so that a killed program or a full disk never leaves mihomo a
+// configuration in part.
 expected<void> write_clash_file(const std::filesystem::path& config_path, std::string_view text) {
-  errno = 0;
-  std::ofstream file(config_path, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    const std::string line = "ERROR: Could not create file: " + last_system_error();
+  auto replaced = platform::replace_file(config_path, text);
+  if (replaced) {
+    return {};
+  }
+  if (replaced.error().at == platform::replace_failure::step::create) {
+    const std::string line = "ERROR: Could not create file: " + replaced.error().description;
     log::error(log_target, line);
     return unexpected(line);
   }
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  if (!file) {
-    return unexpected(last_system_error());
-  }
-  return {};
+  return unexpected(std::move(replaced.error().description));
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fstream>
 #include <system_error>
+
+#include "platform/read_file.h"
 
 namespace nimbra::config {
 namespace {
@@ -27,21 +28,11 @@ read_failure read_failure_of(const std::filesystem::path& path, int code) {
 class disk_files final : public settings_files {
  public:
   expected<std::string, read_failure> read(const std::filesystem::path& path) override {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      return unexpected(read_failure_of(path, errno));
+    auto bytes = platform::read_whole_file(path);
+    if (!bytes) {
+      return unexpected(read_failure_of(path, bytes.error()));
     }
-    std::string bytes;
-    char chunk[16384];
-    // An error inside the stream buffer sets badbit here instead of throwing.
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-      bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-      return unexpected(read_failure_of(path, errno));
-    }
-    return bytes;
+    return std::move(*bytes);
   }
 
   expected<void, replace_failure> replace(const std::filesystem::path& path,

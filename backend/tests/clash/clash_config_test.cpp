@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clash/clash_config.h"
+#include "support/file_size_limit.h"
 #include "support/https_test_server.h"
 #include "support/test_support.h"
 
@@ -145,6 +146,36 @@ TEST_F(clash_config, a_file_that_cannot_be_made_fails_after_auto_support_is_save
   const auto lines = new_log_lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), got.error()), 1);
   EXPECT_EQ(settings()["auto_support"], true);
+}
+
+std::vector<std::string> entries_of(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(clash_config, a_failed_write_leaves_the_earlier_file_whole_and_nothing_beside) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a file size limit (RLIMIT_FSIZE), which Windows lacks";
+#else
+  subscribe("clash", "load-balance");
+  ASSERT_TRUE(add_clash_config(clash_file()));
+  const std::string earlier = testing::read_file(clash_file());
+  const auto entries = entries_of(data_dir());
+  subscribe("big", "load-balance\n" + std::string(1 << 17, 'x'));
+  expected<void> written;
+  {
+    testing::file_size_limit limit(1 << 16);
+    written = add_clash_config(clash_file());
+  }
+  ASSERT_FALSE(written);
+  EXPECT_FALSE(written.error().starts_with("ERROR: Could not create file: ")) << written.error();
+  EXPECT_EQ(testing::read_file(clash_file()), earlier);
+  EXPECT_EQ(entries_of(data_dir()), entries);
+#endif
 }
 
 TEST_F(clash_config, check_auto_support_answers_and_saves_without_touching_the_file) {

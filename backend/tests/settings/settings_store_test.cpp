@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -133,6 +135,20 @@ TEST_F(settings_store, a_text_the_reader_refuses_reads_as_null_and_is_kept_besid
   }
 }
 
+TEST_F(settings_store, a_typographic_quote_in_the_file_leaves_the_log_readable) {
+  // The reader stops inside the first of the three bytes of the opening quote.
+  write_file(config_file(), "{\"sub\": \xE2\x80\x9Cx\xE2\x80\x9D}");
+  EXPECT_EQ(*load_config(), json());
+  const auto logs = invoke("get_logs");
+  ASSERT_TRUE(logs.ok) << logs.value;
+  const auto lines = log();
+  const auto failure = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("Could not parse config: ");
+  });
+  ASSERT_NE(failure, lines.end());
+  EXPECT_NE(failure->find("\uFFFD"), std::string::npos) << *failure;
+}
+
 TEST(settings_text, nesting_is_bounded_by_brackets_outside_texts_only) {
   EXPECT_TRUE(parse_settings_text(nested(max_settings_depth)));
   EXPECT_FALSE(parse_settings_text(nested(max_settings_depth + 1)));
@@ -194,6 +210,25 @@ TEST_F(settings_store, a_file_another_program_holds_fails_the_load_and_stays_as_
   CloseHandle(held);
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.value, std::generic_category().message(EACCES));
+  EXPECT_EQ(read_file(config_file()), settings);
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / "config.json.bak"));
+}
+
+TEST_F(settings_store, a_file_held_for_a_moment_is_read_once_it_is_free) {
+  const std::string settings = R"({"is_tun":true,"sub":"https://s.example/t0k3n"})";
+  write_file(config_file(), settings);
+  // Another program renaming a new file over this one holds it, sharing nothing, for a moment.
+  const HANDLE held = CreateFileW(config_file().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread release([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    CloseHandle(held);
+  });
+  const auto answer = invoke("is_tun");
+  release.join();
+  ASSERT_TRUE(answer.ok) << answer.value;
+  EXPECT_EQ(answer.value, true);
   EXPECT_EQ(read_file(config_file()), settings);
   EXPECT_FALSE(std::filesystem::exists(data_dir() / "config.json.bak"));
 }

@@ -1,37 +1,18 @@
 // A failed write of a server file, shown with a file size limit (POSIX only).
 #ifndef _WIN32
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "support/file_size_limit.h"
 #include "support/test_support.h"
 #include "xray/server_file.h"
 
 namespace nimbra::xray {
 namespace {
 
-// Makes every write beyond `bytes` in a file fail, as a full disk does, while it lives.
-class file_size_limit {
- public:
-  explicit file_size_limit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &before_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limited{bytes, before_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~file_size_limit() {
-    ::setrlimit(RLIMIT_FSIZE, &before_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit before_{};
-  void (*previous_)(int) = nullptr;
-};
+using testing::file_size_limit;
 
 TEST(server_file, a_failed_write_leaves_the_earlier_file_whole_and_nothing_beside) {
   testing::temp_dir folder;
