@@ -20,7 +20,7 @@ namespace {
   shell::end_process(0);
 }
 
-void toggle_main_window(shell::app_handle& app) {
+void toggle_main_window(commands::app_handle& app) {
   auto window = app.get_window("main");
   if (!window) {
     return;
@@ -36,7 +36,7 @@ void toggle_main_window(shell::app_handle& app) {
 
 }  // namespace
 
-expected<void> setup_app(std::shared_ptr<shell::app_handle> app) {
+expected<void> setup_app(std::shared_ptr<commands::app_handle> app) {
   if (auto started = platform::block_on(init_app(std::move(app))); !started) {
     std::cerr << started.error() << std::endl;
     shell::end_process(EXIT_FAILURE);
@@ -44,7 +44,7 @@ expected<void> setup_app(std::shared_ptr<shell::app_handle> app) {
   return {};
 }
 
-void handle_tray_event(shell::app_handle& app, const shell::tray_event& event) {
+void handle_tray_event(commands::app_handle& app, const shell::tray_event& event) {
   using kind = shell::tray_event::kind;
   if (event.what == kind::left_click) {
     log::info("nimbra", "Left click on tray");
@@ -58,7 +58,7 @@ void handle_tray_event(shell::app_handle& app, const shell::tray_event& event) {
   }
 }
 
-void handle_window_event(shell::app_handle& app, shell::window_event& event) {
+void handle_window_event(commands::app_handle& app, shell::window_event& event) {
   if (event.what() != shell::window_event::kind::close_requested) {
     return;
   }
@@ -76,7 +76,7 @@ void handle_window_event(shell::app_handle& app, shell::window_event& event) {
   WINDOW_VISIBLE = false;
 }
 
-void handle_run_event(shell::app_handle&, const shell::run_event& event) {
+void handle_run_event(commands::app_handle&, const shell::run_event& event) {
   if (event.what == shell::run_event::kind::exit) {
     std::cout << "Quit from RunEvent" << std::endl;
     quit();

@@ -43,7 +43,7 @@ TEST_F(settings_window, open_settings_twice_creates_the_window_once) {
 }
 
 TEST_F(settings_window, a_label_in_use_is_refused_with_exists) {
-  shell::window_spec wanted;
+  commands::window_options wanted;
   wanted.label = "main";
   wanted.page = "index.html";
   auto made = app_->handle()->create_window(wanted);
