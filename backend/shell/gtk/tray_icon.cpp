@@ -31,8 +31,11 @@ tray_icon::tray_icon(const tray_settings& settings, GdkPixbuf* picture, event_si
   }
   gtk_widget_show_all(menu_.get());
 
+  // No gtk_status_icon_set_name: a new status icon is shown at once, and naming a shown icon
+  // unrealizes and realizes its tray window while the tray host embeds it, which GDK reports as
+  // a critical (an unbalanced thaw of the window's updates). The tray window keeps the program's
+  // default class.
   GtkStatusIcon* icon = status_icon(icon_);
-  gtk_status_icon_set_name(icon, "nimbra");
   gtk_status_icon_set_title(icon, settings.tooltip.c_str());
   gtk_status_icon_set_tooltip_text(icon, settings.tooltip.c_str());
   g_signal_connect(icon, "activate", G_CALLBACK(on_activate), this);
