@@ -12,9 +12,10 @@ struct screen_point {
   int y = 0;
 };
 
-// A click on the tray icon or on an item of its menu.
+// A click on the tray icon or on an item of its menu, or the loss of the icon: the tray host that
+// showed it has gone away.
 struct tray_event {
-  enum class kind { left_click, right_click, double_click, menu_item };
+  enum class kind { left_click, right_click, double_click, menu_item, icon_lost };
   kind what = kind::left_click;
   std::string item_id;              // for menu_item: the item's id
   screen_point position;            // for the clicks: the cursor

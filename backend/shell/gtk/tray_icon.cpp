@@ -41,6 +41,7 @@ tray_icon::tray_icon(const tray_settings& settings, GdkPixbuf* picture, event_si
   g_signal_connect(icon, "activate", G_CALLBACK(on_activate), this);
   g_signal_connect(icon, "popup-menu", G_CALLBACK(on_popup_menu), this);
   g_signal_connect(icon, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(icon, "notify::embedded", G_CALLBACK(on_embedded_changed), this);
   gtk_status_icon_set_visible(icon, TRUE);
 }
 
@@ -91,6 +92,13 @@ gboolean tray_icon::on_button_press(GObject*, GdkEventButton* event, gpointer se
 void tray_icon::on_item(GtkMenuItem* item, gpointer self) {
   const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), item_id_key));
   static_cast<tray_icon*>(self)->emit({tray_event::kind::menu_item, id, {}, {}});
+}
+
+void tray_icon::on_embedded_changed(GObject*, GParamSpec*, gpointer self) {
+  auto& tray = *static_cast<tray_icon*>(self);
+  if (!tray.embedded()) {
+    tray.emit({tray_event::kind::icon_lost, {}, {}, {}});
+  }
 }
 
 }  // namespace nimbra::shell::gtk

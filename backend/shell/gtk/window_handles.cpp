@@ -55,6 +55,15 @@ class gtk_window_handle final : public commands::window_handle {
     });
   }
 
+  bool is_minimized() const override {
+    return call_on_ui([this] {
+      auto window = window_.lock();
+      GdkWindow* shown =
+          window && window->window != nullptr ? gtk_widget_get_window(window->window) : nullptr;
+      return shown != nullptr && (gdk_window_get_state(shown) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    });
+  }
+
  private:
   std::weak_ptr<app_window> window_;
   std::string label_;

@@ -44,7 +44,10 @@ class window_handle {
   virtual expected<void> hide() = 0;
   // Asks the desktop to minimise the window; it stays open with its page and state.
   virtual expected<void> minimize() = 0;
+  // Returns whether the window is shown or minimised, as opposed to hidden.
   virtual bool is_visible() const = 0;
+  // Returns whether the desktop shows the window minimised.
+  virtual bool is_minimized() const = 0;
 };
 
 // The application as the back end sees it: the path resolver and the windows. The shell

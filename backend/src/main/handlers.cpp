@@ -11,8 +11,6 @@
 
 namespace nimbra::main {
 
-bool WINDOW_VISIBLE = true;
-
 namespace {
 
 [[noreturn]] void quit() {
@@ -20,18 +18,29 @@ namespace {
   shell::end_process(0);
 }
 
+// The window's own state decides: the desktop may have shown or minimised it since the last
+// toggle (a minimised window restored from a taskbar).
 void toggle_main_window(commands::app_handle& app) {
   auto window = app.get_window("main");
   if (!window) {
     return;
   }
-  const bool was_visible = WINDOW_VISIBLE;
-  if (was_visible) {
+  if (window->is_visible() && !window->is_minimized()) {
     (void)window->hide();
   } else {
     (void)window->show();
   }
-  WINDOW_VISIBLE = !was_visible;
+}
+
+// Without the tray icon nothing could show a hidden main window again: it comes back minimised.
+void show_main_window_minimised(commands::app_handle& app) {
+  auto window = app.get_window("main");
+  if (!window || window->is_visible()) {
+    return;
+  }
+  log::info("nimbra", "Tray icon lost: main window shown minimised");
+  (void)window->show();
+  (void)window->minimize();
 }
 
 }  // namespace
@@ -55,6 +64,8 @@ void handle_tray_event(commands::app_handle& app, const shell::tray_event& event
   } else if (event.what == kind::menu_item && event.item_id == "quit") {
     log::info("nimbra", "Quit from tray");
     quit();
+  } else if (event.what == kind::icon_lost) {
+    show_main_window_minimised(app);
   }
 }
 
@@ -73,7 +84,6 @@ void handle_window_event(commands::app_handle& app, shell::window_event& event) 
   } else {
     (void)event.window().minimize();
   }
-  WINDOW_VISIBLE = false;
 }
 
 void handle_run_event(commands::app_handle&, const shell::run_event& event) {

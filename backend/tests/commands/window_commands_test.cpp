@@ -27,6 +27,7 @@ class fake_window final : public commands::window_handle {
   expected<void> hide() override { return {}; }
   expected<void> minimize() override { return {}; }
   bool is_visible() const override { return shown > 0; }
+  bool is_minimized() const override { return false; }
   int shown = 0;
 
  private:

@@ -1,5 +1,4 @@
 #include "desktop_fixture.h"
-#include "main/handlers.h"
 
 namespace nimbra::testing {
 namespace {
@@ -30,7 +29,8 @@ TEST_F(settings_window, open_settings_twice_creates_the_window_once) {
   auto window = app_->handle()->get_window("settings");
   ASSERT_TRUE(window);
   EXPECT_FALSE(window->is_visible());
-  EXPECT_TRUE(main::WINDOW_VISIBLE) << "closing the settings window does not touch the main one";
+  EXPECT_TRUE(app_->handle()->get_window("main")->is_visible())
+      << "closing the settings window does not touch the main one";
 
   EXPECT_EQ(open_settings(), nullptr);
   EXPECT_TRUE(window->is_visible());
