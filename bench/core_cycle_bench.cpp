@@ -19,7 +19,7 @@
 #include "main/command_table.h"
 #include "main/init_app.h"
 #include "platform/async_runtime.h"
-#include "shell/app_handle.h"
+#include "shell/headless_app.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ int thread_count() {
   return static_cast<int>(std::distance(begin(tasks), end(tasks)));
 }
 
-invoke_answer invoke(const std::shared_ptr<nimbra::shell::app_handle>& app, const std::string& name,
-                     nlohmann::json args = nlohmann::json::object()) {
+invoke_answer invoke(const std::shared_ptr<nimbra::commands::app_handle>& app,
+                     const std::string& name, nlohmann::json args = nlohmann::json::object()) {
   std::promise<invoke_answer> answered;
   auto answer = answered.get_future();
   nimbra::main::dispatch_command(

@@ -28,7 +28,7 @@
 #include "loopback_peer.h"
 #include "main/init_app.h"
 #include "platform/async_runtime.h"
-#include "shell/app_handle.h"
+#include "shell/headless_app.h"
 #include "utils/connect_test.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "config/settings_files.h"
 #include "main/init_app.h"
 #include "platform/async_runtime.h"
-#include "shell/app_handle.h"
+#include "shell/headless_app.h"
 #include "xray/share_link.h"
 
 namespace {

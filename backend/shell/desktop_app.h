@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/app_handle.h"
 #include "platform/expected.h"
-#include "shell/app_handle.h"
 #include "shell/asset_table.h"
 #include "shell/invoke_message.h"
 #include "shell/shell_events.h"
@@ -48,7 +48,7 @@ struct tray_settings {
 struct app_settings {
   std::string identifier;
   package_info package;
-  std::vector<window_spec> windows;  // created while the application is built
+  std::vector<commands::window_options> windows;  // created while the application is built
   std::vector<unsigned char> window_icon_png;
   asset_table assets;
   std::string link_pattern;  // a "_blank" link is opened outside only when it matches
@@ -56,11 +56,11 @@ struct app_settings {
 
 class desktop_app;
 
-using tray_handler = std::function<void(app_handle&, const tray_event&)>;
-using window_handler = std::function<void(app_handle&, window_event&)>;
+using tray_handler = std::function<void(commands::app_handle&, const tray_event&)>;
+using window_handler = std::function<void(commands::app_handle&, window_event&)>;
 using invoke_handler = std::function<void(invoke_message)>;
-using setup_hook = std::function<expected<void>(std::shared_ptr<app_handle>)>;
-using run_handler = std::function<void(app_handle&, const run_event&)>;
+using setup_hook = std::function<expected<void>(std::shared_ptr<commands::app_handle>)>;
+using run_handler = std::function<void(commands::app_handle&, const run_event&)>;
 // Opens an address with the system's default handler.
 using link_opener = std::function<void(const std::string&)>;
 
@@ -99,7 +99,7 @@ class desktop_app {
   desktop_app(const desktop_app&) = delete;
   desktop_app& operator=(const desktop_app&) = delete;
 
-  std::shared_ptr<app_handle> handle() const;
+  std::shared_ptr<commands::app_handle> handle() const;
 
   // Runs the event loop until the process is asked to end (SIGTERM, SIGINT, SIGHUP, the end of
   // the desktop session or quit()); every run event goes to `handler`, exit last. Returns 0 when

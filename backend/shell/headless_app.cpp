@@ -1,4 +1,4 @@
-#include "shell/app_handle.h"
+#include "shell/headless_app.h"
 
 #include "platform/app_data_dir.h"
 
@@ -15,7 +15,7 @@ expected<std::filesystem::path> headless_app::app_data_dir() const {
   return *base / identifier_;
 }
 
-expected<void> headless_app::create_window(const window_spec& wanted) {
+expected<void> headless_app::create_window(const commands::window_options& wanted) {
   return unexpected("no window \"" + wanted.label + "\" can be made without a display");
 }
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/app_handle.h"
+#include "commands/app_handle.h"
 
 namespace nimbra::shell {
 
@@ -51,7 +51,7 @@ struct invoke_message {
   std::string name;
   nlohmann::json args;
   std::string window;
-  std::shared_ptr<app_handle> app;
+  std::shared_ptr<commands::app_handle> app;
   reply_once reply;
 };
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/app_handle.h"
+#include "commands/app_handle.h"
 
 namespace nimbra::shell {
 
@@ -12,13 +12,14 @@ struct screen_point {
   int y = 0;
 };
 
-// A click on the tray icon or on an item of its menu.
+// A click on the tray icon or on an item of its menu, or the loss of the icon: the tray host that
+// showed it has gone away.
 struct tray_event {
-  enum class kind { left_click, right_click, double_click, menu_item };
+  enum class kind { left_click, right_click, double_click, menu_item, icon_lost };
   kind what = kind::left_click;
-  std::string item_id;    // for menu_item: the item's id
-  screen_point position;  // for the clicks: the cursor
-  window_size icon_size;  // for the clicks: the icon's size on screen
+  std::string item_id;              // for menu_item: the item's id
+  screen_point position;            // for the clicks: the cursor
+  commands::window_size icon_size;  // for the clicks: the icon's size on screen
 };
 
 // An event of one window. A close request can be vetoed; the window then stays, as it is.
@@ -26,17 +27,17 @@ class window_event {
  public:
   enum class kind { close_requested, focused, unfocused };
 
-  window_event(kind what, std::shared_ptr<window_handle> window)
+  window_event(kind what, std::shared_ptr<commands::window_handle> window)
       : what_(what), window_(std::move(window)) {}
 
   kind what() const { return what_; }
-  window_handle& window() const { return *window_; }
+  commands::window_handle& window() const { return *window_; }
   void prevent_close() { close_prevented_ = true; }
   bool close_prevented() const { return close_prevented_; }
 
  private:
   kind what_;
-  std::shared_ptr<window_handle> window_;
+  std::shared_ptr<commands::window_handle> window_;
   bool close_prevented_ = false;
 };
 

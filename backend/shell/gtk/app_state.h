@@ -43,15 +43,15 @@ struct desktop_app::impl : std::enable_shared_from_this<desktop_app::impl> {
   gtk::g_object_ptr<WebKitWebContext> context;
   std::map<std::string, std::shared_ptr<gtk::app_window>, std::less<>> windows;
   std::unique_ptr<gtk::tray_icon> tray;
-  std::shared_ptr<app_handle> handle;
+  std::shared_ptr<commands::app_handle> handle;
   GMainLoop* loop = nullptr;
   bool exit_delivered = false;
 
   ~impl();
 
   // Creates a window with its web view and starts loading its page.
-  expected<void> create_window(const window_spec& wanted);
-  std::shared_ptr<window_handle> window_handle_for(const std::string& label);
+  expected<void> create_window(const commands::window_options& wanted);
+  std::shared_ptr<commands::window_handle> window_handle_for(const std::string& label);
   bool tray_icon_shown() const;
   void deliver_tray_event(const tray_event& event);
   // Hands a window event to the window handler, then to the run handler; returns whether a close

@@ -22,7 +22,7 @@ using gtk::app_window;
 using gtk::g_object_ptr;
 
 // The default size of a window whose settings name none.
-constexpr window_size default_window_size{800, 600};
+constexpr commands::window_size default_window_size{800, 600};
 
 g_object_ptr<GdkPixbuf> picture_from_png(const std::vector<unsigned char>& png) {
   if (png.empty()) {
@@ -44,8 +44,8 @@ std::string page_uri(const std::string& page) {
   return origin + (page.starts_with('/') ? page : "/" + page);
 }
 
-void apply_geometry(GtkWindow* window, const window_spec& wanted) {
-  const window_size size = wanted.size.value_or(default_window_size);
+void apply_geometry(GtkWindow* window, const commands::window_options& wanted) {
+  const commands::window_size size = wanted.size.value_or(default_window_size);
   gtk_window_set_default_size(window, size.width, size.height);
   GdkGeometry hints{};
   int mask = 0;
@@ -115,7 +115,7 @@ desktop_app::impl::~impl() {
   }
 }
 
-expected<void> desktop_app::impl::create_window(const window_spec& wanted) {
+expected<void> desktop_app::impl::create_window(const commands::window_options& wanted) {
   if (windows.contains(wanted.label)) {
     return unexpected("a window with the label " + wanted.label + " already exists");
   }
@@ -158,7 +158,8 @@ expected<void> desktop_app::impl::create_window(const window_spec& wanted) {
   return {};
 }
 
-std::shared_ptr<window_handle> desktop_app::impl::window_handle_for(const std::string& label) {
+std::shared_ptr<commands::window_handle> desktop_app::impl::window_handle_for(
+    const std::string& label) {
   const auto it = windows.find(label);
   return it == windows.end() ? nullptr : gtk::make_window_handle(it->second);
 }
@@ -311,7 +312,7 @@ desktop_app::desktop_app(std::shared_ptr<impl> state) : state_(std::move(state))
 
 desktop_app::~desktop_app() = default;
 
-std::shared_ptr<app_handle> desktop_app::handle() const {
+std::shared_ptr<commands::app_handle> desktop_app::handle() const {
   return state_->handle;
 }
 

@@ -31,13 +31,17 @@ tray_icon::tray_icon(const tray_settings& settings, GdkPixbuf* picture, event_si
   }
   gtk_widget_show_all(menu_.get());
 
+  // No gtk_status_icon_set_name: a new status icon is shown at once, and naming a shown icon
+  // unrealizes and realizes its tray window while the tray host embeds it, which GDK reports as
+  // a critical (an unbalanced thaw of the window's updates). The tray window keeps the program's
+  // default class.
   GtkStatusIcon* icon = status_icon(icon_);
-  gtk_status_icon_set_name(icon, "nimbra");
   gtk_status_icon_set_title(icon, settings.tooltip.c_str());
   gtk_status_icon_set_tooltip_text(icon, settings.tooltip.c_str());
   g_signal_connect(icon, "activate", G_CALLBACK(on_activate), this);
   g_signal_connect(icon, "popup-menu", G_CALLBACK(on_popup_menu), this);
   g_signal_connect(icon, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(icon, "notify::embedded", G_CALLBACK(on_embedded_changed), this);
   gtk_status_icon_set_visible(icon, TRUE);
 }
 
@@ -88,6 +92,13 @@ gboolean tray_icon::on_button_press(GObject*, GdkEventButton* event, gpointer se
 void tray_icon::on_item(GtkMenuItem* item, gpointer self) {
   const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), item_id_key));
   static_cast<tray_icon*>(self)->emit({tray_event::kind::menu_item, id, {}, {}});
+}
+
+void tray_icon::on_embedded_changed(GObject*, GParamSpec*, gpointer self) {
+  auto& tray = *static_cast<tray_icon*>(self);
+  if (!tray.embedded()) {
+    tray.emit({tray_event::kind::icon_lost, {}, {}, {}});
+  }
 }
 
 }  // namespace nimbra::shell::gtk

@@ -28,6 +28,7 @@ class tray_icon {
   static void on_popup_menu(GObject*, guint button, guint time, gpointer self);
   static gboolean on_button_press(GObject*, GdkEventButton* event, gpointer self);
   static void on_item(GtkMenuItem* item, gpointer self);
+  static void on_embedded_changed(GObject*, GParamSpec*, gpointer self);
   tray_event click(tray_event::kind what) const;
 
   g_object_ptr<GObject> icon_;  // the GtkStatusIcon

@@ -6,7 +6,7 @@
 namespace nimbra::shell::gtk {
 namespace {
 
-class gtk_window_handle final : public window_handle {
+class gtk_window_handle final : public commands::window_handle {
  public:
   gtk_window_handle(const std::shared_ptr<app_window>& window)
       : window_(window), label_(window->label) {}
@@ -55,12 +55,21 @@ class gtk_window_handle final : public window_handle {
     });
   }
 
+  bool is_minimized() const override {
+    return call_on_ui([this] {
+      auto window = window_.lock();
+      GdkWindow* shown =
+          window && window->window != nullptr ? gtk_widget_get_window(window->window) : nullptr;
+      return shown != nullptr && (gdk_window_get_state(shown) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    });
+  }
+
  private:
   std::weak_ptr<app_window> window_;
   std::string label_;
 };
 
-class gtk_app_handle final : public app_handle {
+class gtk_app_handle final : public commands::app_handle {
  public:
   explicit gtk_app_handle(const std::shared_ptr<desktop_app::impl>& app)
       : app_(app), identifier_(app->settings.identifier) {}
@@ -75,7 +84,7 @@ class gtk_app_handle final : public app_handle {
     return *base / identifier_;
   }
 
-  expected<void> create_window(const window_spec& wanted) override {
+  expected<void> create_window(const commands::window_options& wanted) override {
     return call_on_ui([this, &wanted]() -> expected<void> {
       auto app = app_.lock();
       if (!app) {
@@ -85,8 +94,8 @@ class gtk_app_handle final : public app_handle {
     });
   }
 
-  std::shared_ptr<window_handle> get_window(const std::string& label) override {
-    return call_on_ui([this, &label]() -> std::shared_ptr<window_handle> {
+  std::shared_ptr<commands::window_handle> get_window(const std::string& label) override {
+    return call_on_ui([this, &label]() -> std::shared_ptr<commands::window_handle> {
       auto app = app_.lock();
       return app ? app->window_handle_for(label) : nullptr;
     });
@@ -106,11 +115,13 @@ class gtk_app_handle final : public app_handle {
 
 }  // namespace
 
-std::shared_ptr<app_handle> make_app_handle(const std::shared_ptr<desktop_app::impl>& app) {
+std::shared_ptr<commands::app_handle> make_app_handle(
+    const std::shared_ptr<desktop_app::impl>& app) {
   return std::make_shared<gtk_app_handle>(app);
 }
 
-std::shared_ptr<window_handle> make_window_handle(const std::shared_ptr<app_window>& window) {
+std::shared_ptr<commands::window_handle> make_window_handle(
+    const std::shared_ptr<app_window>& window) {
   return std::make_shared<gtk_window_handle>(window);
 }
 

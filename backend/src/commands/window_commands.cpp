@@ -6,8 +6,8 @@
 
 namespace nimbra::commands {
 
-boost::asio::awaitable<expected<void>> open_settings(std::shared_ptr<shell::app_handle> app) {
-  shell::window_spec wanted;
+boost::asio::awaitable<expected<void>> open_settings(std::shared_ptr<app_handle> app) {
+  window_options wanted;
   wanted.label = "settings";
   wanted.page = "settings";
   wanted.title = "Nimbra VPN - Settings";

@@ -35,14 +35,14 @@ shell::tray_settings tray() {
   return settings;
 }
 
-shell::window_spec main_window() {
-  shell::window_spec wanted;
+commands::window_options main_window() {
+  commands::window_options wanted;
   wanted.label = "main";
   wanted.page = "index.html";
   wanted.title = product_name;
-  wanted.size = shell::window_size{350, 650};
-  wanted.min_size = shell::window_size{350, 600};
-  wanted.max_size = shell::window_size{350, 750};
+  wanted.size = commands::window_size{350, 650};
+  wanted.min_size = commands::window_size{350, 600};
+  wanted.max_size = commands::window_size{350, 750};
   wanted.resizable = true;
   wanted.centred = false;
   wanted.visible = true;

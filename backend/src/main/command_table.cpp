@@ -28,7 +28,7 @@ namespace {
 namespace asio = boost::asio;
 using nlohmann::json;
 using shell::invoke_answer;
-using app_ptr = std::shared_ptr<shell::app_handle>;
+using app_ptr = std::shared_ptr<commands::app_handle>;
 
 using task_body = asio::awaitable<invoke_answer> (*)(json args, app_ptr app);
 using at_once_body = invoke_answer (*)(const json& args);

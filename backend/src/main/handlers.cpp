@@ -11,8 +11,6 @@
 
 namespace nimbra::main {
 
-bool WINDOW_VISIBLE = true;
-
 namespace {
 
 [[noreturn]] void quit() {
@@ -20,23 +18,34 @@ namespace {
   shell::end_process(0);
 }
 
-void toggle_main_window(shell::app_handle& app) {
+// The window's own state decides: the desktop may have shown or minimised it since the last
+// toggle (a minimised window restored from a taskbar).
+void toggle_main_window(commands::app_handle& app) {
   auto window = app.get_window("main");
   if (!window) {
     return;
   }
-  const bool was_visible = WINDOW_VISIBLE;
-  if (was_visible) {
+  if (window->is_visible() && !window->is_minimized()) {
     (void)window->hide();
   } else {
     (void)window->show();
   }
-  WINDOW_VISIBLE = !was_visible;
+}
+
+// Without the tray icon nothing could show a hidden main window again: it comes back minimised.
+void show_main_window_minimised(commands::app_handle& app) {
+  auto window = app.get_window("main");
+  if (!window || window->is_visible()) {
+    return;
+  }
+  log::info("nimbra", "Tray icon lost: main window shown minimised");
+  (void)window->show();
+  (void)window->minimize();
 }
 
 }  // namespace
 
-expected<void> setup_app(std::shared_ptr<shell::app_handle> app) {
+expected<void> setup_app(std::shared_ptr<commands::app_handle> app) {
   if (auto started = platform::block_on(init_app(std::move(app))); !started) {
     std::cerr << started.error() << std::endl;
     shell::end_process(EXIT_FAILURE);
@@ -44,7 +53,7 @@ expected<void> setup_app(std::shared_ptr<shell::app_handle> app) {
   return {};
 }
 
-void handle_tray_event(shell::app_handle& app, const shell::tray_event& event) {
+void handle_tray_event(commands::app_handle& app, const shell::tray_event& event) {
   using kind = shell::tray_event::kind;
   if (event.what == kind::left_click) {
     log::info("nimbra", "Left click on tray");
@@ -55,10 +64,12 @@ void handle_tray_event(shell::app_handle& app, const shell::tray_event& event) {
   } else if (event.what == kind::menu_item && event.item_id == "quit") {
     log::info("nimbra", "Quit from tray");
     quit();
+  } else if (event.what == kind::icon_lost) {
+    show_main_window_minimised(app);
   }
 }
 
-void handle_window_event(shell::app_handle& app, shell::window_event& event) {
+void handle_window_event(commands::app_handle& app, shell::window_event& event) {
   if (event.what() != shell::window_event::kind::close_requested) {
     return;
   }
@@ -73,10 +84,9 @@ void handle_window_event(shell::app_handle& app, shell::window_event& event) {
   } else {
     (void)event.window().minimize();
   }
-  WINDOW_VISIBLE = false;
 }
 
-void handle_run_event(shell::app_handle&, const shell::run_event& event) {
+void handle_run_event(commands::app_handle&, const shell::run_event& event) {
   if (event.what == shell::run_event::kind::exit) {
     std::cout << "Quit from RunEvent" << std::endl;
     quit();

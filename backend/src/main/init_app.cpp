@@ -20,7 +20,7 @@ constexpr std::chrono::seconds unfinished_replacement_age{60};
 
 }  // namespace
 
-boost::asio::awaitable<expected<void>> init_app(std::shared_ptr<shell::app_handle> app) {
+boost::asio::awaitable<expected<void>> init_app(std::shared_ptr<commands::app_handle> app) {
   // The connect test opens one socket per server, all at once.
   platform::raise_open_file_limit();
   auto resolved = app->app_data_dir();

@@ -12,7 +12,7 @@ namespace nimbra::commands {
 namespace {
 
 // A window whose show() fails with the given text, or succeeds.
-class fake_window final : public shell::window_handle {
+class fake_window final : public commands::window_handle {
  public:
   explicit fake_window(std::optional<std::string> show_failure)
       : show_failure_(std::move(show_failure)) {}
@@ -27,6 +27,7 @@ class fake_window final : public shell::window_handle {
   expected<void> hide() override { return {}; }
   expected<void> minimize() override { return {}; }
   bool is_visible() const override { return shown > 0; }
+  bool is_minimized() const override { return false; }
   int shown = 0;
 
  private:
@@ -34,24 +35,24 @@ class fake_window final : public shell::window_handle {
 };
 
 // An application whose window creation answers as told and records what it was asked.
-class fake_app final : public shell::app_handle {
+class fake_app final : public commands::app_handle {
  public:
   std::string identifier() const override { return "com.nimbra.dev"; }
   expected<std::filesystem::path> app_data_dir() const override { return std::filesystem::path(); }
-  expected<void> create_window(const shell::window_spec& wanted) override {
+  expected<void> create_window(const commands::window_options& wanted) override {
     asked.push_back(wanted);
     if (create_failure) {
       return unexpected(*create_failure);
     }
     return {};
   }
-  std::shared_ptr<shell::window_handle> get_window(const std::string& label) override {
+  std::shared_ptr<commands::window_handle> get_window(const std::string& label) override {
     return label == "settings" ? window : nullptr;
   }
   bool tray_icon_shown() const override { return false; }
   std::optional<std::string> create_failure;
   std::shared_ptr<fake_window> window;
-  std::vector<shell::window_spec> asked;
+  std::vector<commands::window_options> asked;
 };
 
 class open_settings_test : public testing::started_app {

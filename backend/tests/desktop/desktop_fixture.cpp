@@ -6,7 +6,6 @@
 
 #include "main/app_main.h"
 #include "main/command_table.h"
-#include "main/handlers.h"
 
 namespace nimbra::testing {
 
@@ -15,7 +14,6 @@ void desktop_test::SetUp() {
   ::setenv("XDG_DATA_HOME", (root_->path() / "data").c_str(), 1);
   ::setenv("XDG_STATE_HOME", (root_->path() / "state").c_str(), 1);
   data_dir_ = root_->path() / "data" / "com.nimbra.dev";
-  main::WINDOW_VISIBLE = true;
 
   auto builder = main::configured_app();
   builder.open_links_with([this](const std::string& address) { opened_links_.push_back(address); });

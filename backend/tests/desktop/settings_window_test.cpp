@@ -1,5 +1,4 @@
 #include "desktop_fixture.h"
-#include "main/handlers.h"
 
 namespace nimbra::testing {
 namespace {
@@ -30,7 +29,8 @@ TEST_F(settings_window, open_settings_twice_creates_the_window_once) {
   auto window = app_->handle()->get_window("settings");
   ASSERT_TRUE(window);
   EXPECT_FALSE(window->is_visible());
-  EXPECT_TRUE(main::WINDOW_VISIBLE) << "closing the settings window does not touch the main one";
+  EXPECT_TRUE(app_->handle()->get_window("main")->is_visible())
+      << "closing the settings window does not touch the main one";
 
   EXPECT_EQ(open_settings(), nullptr);
   EXPECT_TRUE(window->is_visible());
@@ -43,7 +43,7 @@ TEST_F(settings_window, open_settings_twice_creates_the_window_once) {
 }
 
 TEST_F(settings_window, a_label_in_use_is_refused_with_exists) {
-  shell::window_spec wanted;
+  commands::window_options wanted;
   wanted.label = "main";
   wanted.page = "index.html";
   auto made = app_->handle()->create_window(wanted);

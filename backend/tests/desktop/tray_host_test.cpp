@@ -1,11 +1,12 @@
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include <sys/wait.h>
 
 #include "desktop_fixture.h"
-#include "main/handlers.h"
+#include "platform/log.h"
 
 // Last: Xlib's macros (None, Bool) would break GoogleTest's headers.
 #include <gdk/gdkx.h>
@@ -100,6 +101,16 @@ class without_tray_host : public desktop_test {
   bool on_screen() const {
     return gtk_widget_get_mapped(GTK_WIDGET(main_window())) && !iconified();
   }
+
+  // Maps the minimised window again, as a window manager does when a taskbar restores it.
+  void restore_from_taskbar() const {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(main_window()));
+    XMapWindow(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window));
+  }
+
+  bool icon_shown_by(const tray_host& host) {
+    return host.started() && run_until([this] { return app_->handle()->tray_icon_shown(); }, 30s);
+  }
 };
 
 TEST_F(without_tray_host, closing_minimises_the_main_window_until_a_tray_host_shows_the_icon) {
@@ -112,17 +123,14 @@ TEST_F(without_tray_host, closing_minimises_the_main_window_until_a_tray_host_sh
   ASSERT_TRUE(run_until([this] { return iconified(); }, 5s)) << "the window was not minimised";
   EXPECT_EQ(desktop.requests, 1);
   EXPECT_TRUE(window->is_visible()) << "a minimised window is not hidden";
-  EXPECT_FALSE(main::WINDOW_VISIBLE);
+  EXPECT_TRUE(window->is_minimized());
   EXPECT_EQ(windows_titled("Nimbra VPN").size(), 1u) << "the close was not vetoed";
 
   tray_host host;
-  ASSERT_TRUE(host.started());
-  ASSERT_TRUE(run_until([this] { return app_->handle()->tray_icon_shown(); }, 30s))
-      << "the icon did not appear in the tray host";
+  ASSERT_TRUE(icon_shown_by(host)) << "the icon did not appear in the tray host";
 
   app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
   EXPECT_TRUE(run_until([this] { return on_screen(); }, 5s)) << "Show/Hide did not show it";
-  EXPECT_TRUE(main::WINDOW_VISIBLE);
 
   app_->request_close("main");
   run_for(50ms);
@@ -130,6 +138,47 @@ TEST_F(without_tray_host, closing_minimises_the_main_window_until_a_tray_host_sh
   EXPECT_EQ(desktop.requests, 1);
   app_->emit_tray_event({shell::tray_event::kind::left_click, {}, {}, {}});
   EXPECT_TRUE(run_until([this] { return on_screen(); }, 5s));
+}
+
+TEST_F(without_tray_host,
+       restored_from_a_taskbar_the_main_window_is_hidden_by_the_first_show_hide) {
+  iconify_stand_in desktop;
+  auto window = app_->handle()->get_window("main");
+  app_->request_close("main");
+  ASSERT_TRUE(run_until([this] { return iconified(); }, 5s)) << "the window was not minimised";
+  tray_host host;
+  ASSERT_TRUE(icon_shown_by(host)) << "the icon did not appear in the tray host";
+
+  restore_from_taskbar();
+  ASSERT_TRUE(run_until([this] { return on_screen(); }, 5s)) << "the window was not restored";
+  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
+  EXPECT_FALSE(window->is_visible()) << "Show/Hide raised the restored window instead of hiding it";
+  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
+  EXPECT_TRUE(run_until([this] { return on_screen(); }, 5s));
+}
+
+TEST_F(without_tray_host, a_tray_host_that_ends_while_the_main_window_is_hidden_brings_it_back) {
+  iconify_stand_in desktop;
+  auto window = app_->handle()->get_window("main");
+  auto host = std::make_unique<tray_host>();
+  ASSERT_TRUE(icon_shown_by(*host)) << "the icon did not appear in the tray host";
+  app_->request_close("main");
+  run_for(50ms);
+  ASSERT_FALSE(window->is_visible()) << "with the icon shown, closing hides the window";
+
+  host.reset();
+  EXPECT_TRUE(run_until([&window] { return window->is_visible(); }, 10s))
+      << "the window stayed hidden without a tray icon";
+  EXPECT_TRUE(run_until([this] { return iconified(); }, 5s)) << "it came back minimised";
+  EXPECT_EQ(desktop.requests, 1);
+  EXPECT_EQ(log_messages(log::installed_file()).back(),
+            "Tray icon lost: main window shown minimised");
+
+  restore_from_taskbar();
+  ASSERT_TRUE(run_until([this] { return on_screen(); }, 5s));
+  app_->request_close("main");
+  EXPECT_TRUE(run_until([this] { return iconified(); }, 5s))
+      << "without the icon, closing minimises the window again";
 }
 
 }  // namespace

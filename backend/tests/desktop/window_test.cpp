@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "desktop_fixture.h"
-#include "main/handlers.h"
 #include "platform/log.h"
 
 namespace nimbra::testing {
@@ -62,12 +61,10 @@ TEST_F(main_window, closing_hides_it_and_the_tray_shows_it_again) {
   app_->request_close("main");
   run_for(50ms);
   EXPECT_FALSE(window->is_visible());
-  EXPECT_FALSE(main::WINDOW_VISIBLE);
   EXPECT_EQ(windows_titled("Nimbra VPN").size(), 1u) << "the close was not vetoed";
 
   app_->emit_tray_event({shell::tray_event::kind::left_click, {}, {}, {}});
   EXPECT_TRUE(window->is_visible());
-  EXPECT_TRUE(main::WINDOW_VISIBLE);
 
   app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
   EXPECT_FALSE(window->is_visible());
@@ -83,7 +80,6 @@ TEST_F(main_window, a_right_click_a_double_click_and_other_items_toggle_nothing)
   app_->emit_tray_event({shell::tray_event::kind::double_click, {}, {}, {}});
   app_->emit_tray_event({shell::tray_event::kind::menu_item, "other", {}, {}});
   EXPECT_TRUE(window->is_visible());
-  EXPECT_TRUE(main::WINDOW_VISIBLE);
   const auto log = log_messages(log::installed_file());
   EXPECT_EQ(std::count(log.begin(), log.end(), "Left click on tray"), 0);
 }

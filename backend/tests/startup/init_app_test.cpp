@@ -6,6 +6,7 @@
 #include "platform/async_runtime.h"
 #include "platform/local_date.h"
 #include "platform/log.h"
+#include "shell/headless_app.h"
 #include "support/test_support.h"
 #include "xray/core_process.h"
 

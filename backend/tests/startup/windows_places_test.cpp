@@ -8,7 +8,7 @@
 
 #include "platform/app_data_dir.h"
 #include "platform/log.h"
-#include "shell/app_handle.h"
+#include "shell/headless_app.h"
 #include "support/test_support.h"
 
 #include <windows.h>

@@ -12,6 +12,7 @@
 #include "main/init_app.h"
 #include "platform/async_runtime.h"
 #include "platform/log.h"
+#include "shell/headless_app.h"
 #include "system_proxy/system_proxy.h"
 #include "xray/core_process.h"
 

@@ -68,7 +68,7 @@ class started_app : public ::testing::Test {
 
   std::unique_ptr<temp_dir> root_;
   std::filesystem::path data_dir_;
-  std::shared_ptr<shell::app_handle> app_;
+  std::shared_ptr<commands::app_handle> app_;
   std::size_t log_seen_ = 0;
 };
 

@@ -18,14 +18,15 @@
 #include "main/quit_job.h"
 #include "platform/async_runtime.h"
 #include "platform/https_test_anchor.h"
-#include "shell/app_handle.h"
+#include "shell/headless_app.h"
 
 namespace {
 
 using nimbra::shell::invoke_answer;
 using nlohmann::json;
 
-json answer_line(const std::string& line, const std::shared_ptr<nimbra::shell::app_handle>& app) {
+json answer_line(const std::string& line,
+                 const std::shared_ptr<nimbra::commands::app_handle>& app) {
   json request = json::parse(line, nullptr, false);
   if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
     return {{"err", "expected a line {\"cmd\": <name>, \"args\": {...}}"}};

@@ -7,7 +7,7 @@
 
 #include "platform/expected.h"
 
-namespace nimbra::shell {
+namespace nimbra::commands {
 
 // A width and a height in logical pixels.
 struct window_size {
@@ -15,10 +15,10 @@ struct window_size {
   int height = 0;
 };
 
-// What a new window is made of: its label, the page it shows (a path inside the page files; the
-// page "index.html" is shown at the origin's root), its title and options. Unset sizes are the
-// shell's defaults.
-struct window_spec {
+// The options a new window is made with: its label, the page it shows (a path inside the page
+// files; the page "index.html" is shown at the origin's root), its title and its geometry. Unset
+// sizes are the shell's defaults.
+struct window_options {
   std::string label;
   std::string page;
   std::string title;
@@ -44,10 +44,14 @@ class window_handle {
   virtual expected<void> hide() = 0;
   // Asks the desktop to minimise the window; it stays open with its page and state.
   virtual expected<void> minimize() = 0;
+  // Returns whether the window is shown or minimised, as opposed to hidden.
   virtual bool is_visible() const = 0;
+  // Returns whether the desktop shows the window minimised.
+  virtual bool is_minimized() const = 0;
 };
 
-// The application as the back end sees it: the path resolver and the windows.
+// The application as the back end sees it: the path resolver and the windows. The shell
+// implements it; the commands, the start-up job and the handlers call it.
 class app_handle {
  public:
   virtual ~app_handle() = default;
@@ -60,7 +64,7 @@ class app_handle {
 
   // Creates and shows a window at run time; a label already in use fails with a text containing
   // "exists".
-  virtual expected<void> create_window(const window_spec& wanted) = 0;
+  virtual expected<void> create_window(const window_options& wanted) = 0;
 
   // Returns the window with this label, or nullptr when there is none.
   virtual std::shared_ptr<window_handle> get_window(const std::string& label) = 0;
@@ -70,23 +74,4 @@ class app_handle {
   virtual bool tray_icon_shown() const = 0;
 };
 
-// An application without windows, for the tools and tests that run the back end alone.
-class headless_app final : public app_handle {
- public:
-  // `base` stands in for the per-user data folder when given (tests on systems where the
-  // folder cannot be redirected through the environment).
-  explicit headless_app(std::string identifier, std::filesystem::path base = {})
-      : identifier_(std::move(identifier)), base_(std::move(base)) {}
-
-  std::string identifier() const override { return identifier_; }
-  expected<std::filesystem::path> app_data_dir() const override;
-  expected<void> create_window(const window_spec& wanted) override;
-  std::shared_ptr<window_handle> get_window(const std::string&) override { return nullptr; }
-  bool tray_icon_shown() const override { return false; }
-
- private:
-  std::string identifier_;
-  std::filesystem::path base_;
-};
-
-}  // namespace nimbra::shell
+}  // namespace nimbra::commands
