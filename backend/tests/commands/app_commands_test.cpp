@@ -65,6 +65,9 @@ TEST_F(app_commands, get_logs_fails_with_the_cause_when_the_file_is_gone) {
   std::error_code removed;
   std::filesystem::remove(file, removed);
   ASSERT_FALSE(removed) << removed.message();
+  if (std::filesystem::exists(file)) {
+    GTEST_SKIP() << "this system keeps the name of a removed file until its last handle closes";
+  }
   const auto answer = invoke("get_logs");
   ASSERT_FALSE(answer.ok);
   const std::string failure = answer.value;
