@@ -1,7 +1,10 @@
 #ifndef _WIN32
 #include <fcntl.h>
+
+#include <csignal>
 #endif
 
+#include <fstream>
 #include <optional>
 #include <set>
 
@@ -74,6 +77,16 @@ TEST_F(child_process_test, a_core_beside_the_executable_runs_with_its_arguments_
 }
 
 #ifndef _WIN32
+// The process's state letter as /proc gives it (R, S, T, Z...), or '?' once it is gone.
+char process_state(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && end_of_name + 2 < line.size() ? line[end_of_name + 2]
+                                                                           : '?';
+}
+
 // Returns how many of this process's descriptors are the pipe that the core reads as its input.
 int own_ends_of_core_input(int pid) {
   const auto input = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/0");
@@ -91,8 +104,12 @@ TEST_F(child_process_test, releasing_the_handle_closes_the_input_and_leaves_the_
   EXPECT_EQ(own_ends_of_core_input(run.pid), 1);
   child.reset();
   EXPECT_EQ(own_ends_of_core_input(run.pid), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(testing::process_running(run.pid));
+  // Only a running process stops: one that the release killed, or sent a signal that ends it
+  // (each such signal comes before SIGSTOP), ends instead.
+  ASSERT_EQ(::kill(run.pid, SIGSTOP), 0);
+  EXPECT_TRUE(eventually([&] { return process_state(run.pid) == 'T'; }))
+      << "state " << process_state(run.pid);
+  ::kill(run.pid, SIGCONT);
 }
 #endif
 

@@ -132,25 +132,54 @@ TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
   int cores_left = 0;
   int starts_through = 0;
   int sets_through = 0;
+  // Rounds in which the quit job began while the command was under way: the race itself.
+  int starts_raced = 0;
+  int sets_raced = 0;
+  using clock = std::chrono::steady_clock;
+  struct span_of_call {
+    clock::time_point began;
+    clock::time_point ended;
+    bool ok = false;
+    bool holds(clock::time_point moment) const { return began < moment && moment < ended; }
+  };
+  const auto timed = [](auto call) {
+    span_of_call call_span;
+    call_span.began = clock::now();
+    call_span.ok = call().ok;
+    call_span.ended = clock::now();
+    return call_span;
+  };
   for (int round = 0; round < rounds; ++round) {
     testing::open_after_quit();
     const auto offset = std::chrono::microseconds(quit_after_us(random));
     std::future<void> quit;
+    clock::time_point quit_began;
+    const auto begin_quit = [&] {
+      quit = std::async(std::launch::async, [&quit_began] {
+        quit_began = clock::now();
+        platform::block_on(cleanup_before_quit());
+      });
+    };
     if (offset.count() < 0) {
-      quit = std::async(std::launch::async, [] { platform::block_on(cleanup_before_quit()); });
+      begin_quit();
       std::this_thread::sleep_for(-offset);
     }
-    auto start = std::async(std::launch::async, [this] {
-      return invoke("start", {{"server", "example.org"}});
+    auto start = std::async(std::launch::async, [&] {
+      return timed([this] { return invoke("start", {{"server", "example.org"}}); });
     });
-    auto set = std::async(std::launch::async, [this] { return invoke("set_proxy"); });
+    auto set = std::async(std::launch::async,
+                          [&] { return timed([this] { return invoke("set_proxy"); }); });
     if (offset.count() >= 0) {
       std::this_thread::sleep_for(offset);
-      quit = std::async(std::launch::async, [] { platform::block_on(cleanup_before_quit()); });
+      begin_quit();
     }
     quit.get();
-    starts_through += start.get().ok ? 1 : 0;
-    sets_through += set.get().ok ? 1 : 0;
+    const auto start_span = start.get();
+    const auto set_span = set.get();
+    starts_through += start_span.ok ? 1 : 0;
+    sets_through += set_span.ok ? 1 : 0;
+    starts_raced += start_span.holds(quit_began) ? 1 : 0;
+    sets_raced += set_span.holds(quit_began) ? 1 : 0;
 
     proxy_left_on += proxy_enabled() ? 1 : 0;
     cores_left +=
@@ -158,10 +187,14 @@ TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
     testing::empty_core_holders();
   }
   const auto seen = "starts through " + std::to_string(starts_through) + ", sets through " +
-                    std::to_string(sets_through) + " of " + std::to_string(rounds) +
-                    ", moments within " + std::to_string(span) + " us";
+                    std::to_string(sets_through) + ", starts raced " +
+                    std::to_string(starts_raced) + ", sets raced " + std::to_string(sets_raced) +
+                    " of " + std::to_string(rounds) + ", moments within " + std::to_string(span) +
+                    " us";
   EXPECT_EQ(proxy_left_on, 0) << seen;
   EXPECT_EQ(cores_left, 0) << seen;
+  EXPECT_GT(starts_raced, 0) << seen;
+  EXPECT_GT(sets_raced, 0) << seen;
   for (const auto& run : cores().runs()) {
     EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(run.pid); })) << run.name;
   }

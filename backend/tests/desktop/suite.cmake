@@ -11,11 +11,13 @@ target_link_libraries(${suite}_tests PRIVATE nimbra_app desktop_test_page nimbra
   PkgConfig::NIMBRA_GTK)
 set_target_properties(${suite}_tests PROPERTIES CROSSCOMPILING_EMULATOR ${with_display})
 
-# The close of the main window once more, on a display without a tray host.
+# The close of the main window once more, on a display without a tray host. The display is made
+# for these tests, so a skip here (NIMBRA_TRAY_HOST not arriving) is a failure, as is no test.
 add_test(NAME desktop_without_tray_host
   COMMAND ${with_display} --no-tray-host $<TARGET_FILE:${suite}_tests>
     --gtest_filter=without_tray_host.*)
-set_tests_properties(desktop_without_tray_host PROPERTIES TIMEOUT 120 LABELS ${suite})
+set_tests_properties(desktop_without_tray_host PROPERTIES TIMEOUT 120 LABELS ${suite}
+  FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]|\\[==========\\] 0 tests from")
 
 add_executable(nimbra-test-page ${PROJECT_SOURCE_DIR}/backend/src/main/program/main.cpp)
 target_link_libraries(nimbra-test-page PRIVATE nimbra_app desktop_test_page nimbra_pictures)

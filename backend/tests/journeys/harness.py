@@ -49,6 +49,7 @@ class paths:
     certificate = ""   # the subscription server's certificate and key, signed by the
     key = ""           # authority that the test build trusts
     artefacts = ""
+    run = ""           # the build's journeys folder: it tells this run's processes from another's
 
 
 class subscription_server:
@@ -170,7 +171,8 @@ class journey:
                         NIMBRA_FAKE_CORE_LOG=os.path.join(self.root, "cores.jsonl"),
                         NIMBRA_JOURNEY_PROGRAM=os.path.join(self.bin, "nimbra"),
                         NIMBRA_JOURNEY_EXIT=self.exit_file,
-                        NIMBRA_JOURNEY_OUTPUT=os.path.join(self.root, "output"), NO_AT_BRIDGE="1")
+                        NIMBRA_JOURNEY_OUTPUT=os.path.join(self.root, "output"),
+                        NIMBRA_JOURNEY_RUN=paths.run, NO_AT_BRIDGE="1")
         self.artefacts = os.path.join(paths.artefacts, name)
         shutil.rmtree(self.artefacts, ignore_errors=True)
         os.makedirs(self.artefacts)
@@ -201,12 +203,53 @@ class journey:
         """Starts the program under a new WebDriver session and waits for its first page."""
         if os.path.exists(self.exit_file):
             os.remove(self.exit_file)
-        self.driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{self.port}",
-                                       options=nimbra_options(self.launcher))
+        # WebKitWebDriver waits for a program that ended before its session began until the
+        # caller gives up; the journey gives up as soon as the program's exit code is there.
+        ended = self.ended_before(self._new_session)
+        if ended is not None:
+            raise AssertionError(f"the program ended with {ended} before its WebDriver session "
+                                 f"began; its output:\n{self.output()}")
         self.wait(lambda d: d.execute_script("return document.readyState") == "complete")
         # The windows the program has made so far; a message box is a window made later.
         self.known = {w["id"] for w in x11_windows()}
         return self.driver
+
+    def _new_session(self):
+        self.driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{self.port}",
+                                       options=nimbra_options(self.launcher))
+
+    def ended_before(self, step):
+        """Runs `step` while watching for the program's end; when the program ends first, stops
+        the WebDriver service (which ends the step) and returns the program's exit code."""
+        finished = threading.Event()
+        failure = []
+
+        def run():
+            try:
+                step()
+            except Exception as error:  # noqa: BLE001 (handed to the caller's thread)
+                failure.append(error)
+            finally:
+                finished.set()
+
+        threading.Thread(target=run, daemon=True).start()
+        while not finished.wait(0.1):
+            code = self._exit_code_now()
+            if code is not None:
+                self.service.kill()
+                finished.wait(10)
+                return code
+        if failure:
+            raise failure[0]
+        return None
+
+    def _exit_code_now(self):
+        try:
+            with open(self.exit_file, encoding="ascii") as file:
+                text = file.read().strip()
+        except FileNotFoundError:
+            return None
+        return int(text) if text else None
 
     def program_pid(self):
         program = os.path.join(self.bin, "nimbra")

@@ -31,7 +31,7 @@ foreach(name IN LISTS journey_names)
     FIXTURES_REQUIRED journeys)
 endforeach()
 add_test(NAME journeys_left_nothing
-  COMMAND ${NIMBRA_SYSTEM_PYTHON} ${journey_sources}/left_nothing.py)
+  COMMAND ${NIMBRA_SYSTEM_PYTHON} ${journey_sources}/left_nothing.py ${journey_dir})
 set_tests_properties(journeys_left_nothing PROPERTIES LABELS journeys FIXTURES_CLEANUP journeys)
 
 # The shipped program never lets a WebDriver session in: it does not even link the call.

@@ -311,11 +311,12 @@ def clash_body(listeners):
 def main():
     (harness.paths.program, harness.paths.fake_core, harness.paths.certificate, harness.paths.key,
      harness.paths.artefacts) = (os.path.abspath(arg) for arg in sys.argv[1:6])
+    harness.paths.run = os.path.dirname(harness.paths.program)
     names = [f"journeys.test_{name}" for name in sys.argv[6:]]
     suite = (unittest.defaultTestLoader.loadTestsFromNames(names, sys.modules[__name__]) if names
              else unittest.defaultTestLoader.loadTestsFromTestCase(journeys))
     result = unittest.TextTestRunner(verbosity=2).run(suite)
-    return 0 if result.wasSuccessful() else 1
+    return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
 
 
 if __name__ == "__main__":

@@ -1,16 +1,19 @@
-"""Run after every journey: no process that a journey started is left on the machine (each of them,
-from WebKitWebDriver to the program's web helpers and the fake cores, carries the journey's
-environment), and no journey left its folder behind."""
-import glob
+"""Run after every journey: no process that a journey of this build started is left on the machine
+(each of them, from WebKitWebDriver to the program's web helpers and the fake cores, carries the
+journey's environment, which names the build's journeys folder). Journeys of another build, which
+may run at the same time, are not counted. A journey's own folder needs no check here: it lives in
+the memory of its namespaces (in_namespace) and goes with them, even when ctest kills the journey.
+
+usage: left_nothing.py JOURNEYS_FOLDER"""
 import os
 import sys
-import tempfile
 
-MARK = b"NIMBRA_JOURNEY_PROGRAM="
+MARK = b"NIMBRA_JOURNEY_RUN="
 
 
-def journey_processes():
+def journey_processes(run):
     found = []
+    wanted = MARK + os.fsencode(run)
     for entry in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{entry}/environ", "rb") as file:
@@ -19,19 +22,16 @@ def journey_processes():
                 command = file.read().replace(b"\0", b" ").decode(errors="replace")
         except OSError:
             continue
-        if any(variable.startswith(MARK) for variable in environment.split(b"\0")):
+        if wanted in environment.split(b"\0"):
             found.append((int(entry), command))
     return found
 
 
 def main():
-    left = journey_processes()
-    folders = glob.glob(os.path.join(tempfile.gettempdir(), "journey-*"))
+    left = journey_processes(os.path.abspath(sys.argv[1]))
     for pid, command in left:
         print(f"left running: {pid} {command}")
-    for folder in folders:
-        print(f"left behind: {folder}")
-    return 1 if left or folders else 0
+    return 1 if left else 0
 
 
 if __name__ == "__main__":
