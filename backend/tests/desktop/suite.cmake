@@ -11,8 +11,9 @@ target_link_libraries(${suite}_tests PRIVATE nimbra_app desktop_test_page nimbra
   PkgConfig::NIMBRA_GTK)
 set_target_properties(${suite}_tests PROPERTIES CROSSCOMPILING_EMULATOR ${with_display})
 
-# The close of the main window once more, on a display without a tray host. The display is made
-# for these tests, so a skip here (NIMBRA_TRAY_HOST not arriving) is a failure, as is no test.
+# The tests of a display without a tray host run there alone. The display is made for them, so a
+# skip here (NIMBRA_TRAY_HOST not arriving) is a failure, as is no test.
+set(suite_test_filter "-without_tray_host.*")
 add_test(NAME desktop_without_tray_host
   COMMAND ${with_display} --no-tray-host $<TARGET_FILE:${suite}_tests>
     --gtest_filter=without_tray_host.*)
