@@ -1,5 +1,6 @@
-// Outside values written into log lines: log_safe against the plain copy that the log line made
-// of them before, on a decoded subscription of 7.5 MB of NUL bytes (every byte escaped) and on
+// Outside values written into log lines: the whole escape (log_safe_in_full, which log_safe runs
+// on the first characters of a value) against the plain copy that the log line made of them
+// before, on a decoded subscription of 7.5 MB of NUL bytes (every byte escaped) and on
 // 7.5 MB of share-link lines (nothing to escape). Run with
 // --benchmark_enable_random_interleaving=true so that the two sides alternate.
 
@@ -42,17 +43,17 @@ void plain_copy(benchmark::State& state) {
   label(state, text);
 }
 
-void log_safe(benchmark::State& state) {
+void log_safe_in_full(benchmark::State& state) {
   const std::string text = sample(state.range(0));
   for (auto _ : state) {
-    std::string escaped = nimbra::text::log_safe(text);
+    std::string escaped = nimbra::text::log_safe_in_full(text);
     benchmark::DoNotOptimize(escaped.data());
   }
   label(state, text);
 }
 
 BENCHMARK(plain_copy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(log_safe)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(log_safe_in_full)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,8 +5,13 @@
 #include <regex>
 #include <string>
 
+#include "text/log_masks.h"
+
 namespace nimbra::config {
 namespace {
+
+// The longest piece of the file, other than a text, that a description quotes as it stands.
+constexpr std::size_t shown_token_bytes = 40;
 
 // Returns the offset of the first bracket that opens a level deeper than the bound.
 std::optional<std::size_t> too_deep_at(std::string_view text) {
@@ -44,13 +49,36 @@ std::string position_text(std::string_view text, std::size_t offset) {
   return " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
+// The reader quotes the piece of the file it stopped in ("last read: '<piece>'"). From its first
+// quote on that piece is a text of the file, the subscription or a link with its user id, so that
+// part is shown by its length; so is any other piece too long to stand in a log line.
+std::string masked_reason(const std::string& reason) {
+  static constexpr std::string_view opening = "; last read: '";
+  const auto begin = reason.find(opening);
+  if (begin == std::string::npos || !reason.ends_with('\'')) {
+    return reason;
+  }
+  const auto piece_begin = begin + opening.size();
+  const std::string_view piece(reason.data() + piece_begin, reason.size() - 1 - piece_begin);
+  const auto quote = piece.find('"');
+  std::string shown;
+  if (quote != std::string_view::npos && quote <= shown_token_bytes) {
+    shown = std::string(piece.substr(0, quote + 1)) + text::mask_base64(piece.substr(quote + 1));
+  } else if (piece.size() > shown_token_bytes) {
+    shown = text::mask_base64(piece);
+  } else {
+    return reason;
+  }
+  return reason.substr(0, piece_begin) + shown + "'";
+}
+
 // Turns the JSON reader's message into "<reason> at line L column C".
 std::string parse_error_text(const nlohmann::json::parse_error& e) {
   static const std::regex shape(R"(parse error at line (\d+), column (\d+): (.*))");
   std::smatch m;
   const std::string what = e.what();
   if (std::regex_search(what, m, shape)) {
-    return m[3].str() + " at line " + m[1].str() + " column " + m[2].str();
+    return masked_reason(m[3].str()) + " at line " + m[1].str() + " column " + m[2].str();
   }
   return what + " at line 1 column " + std::to_string(e.byte);
 }

@@ -136,17 +136,62 @@ TEST_F(settings_store, a_text_the_reader_refuses_reads_as_null_and_is_kept_besid
 }
 
 TEST_F(settings_store, a_typographic_quote_in_the_file_leaves_the_log_readable) {
-  // The reader stops inside the first of the three bytes of the opening quote.
-  write_file(config_file(), "{\"sub\": \xE2\x80\x9Cx\xE2\x80\x9D}");
-  EXPECT_EQ(*load_config(), json());
-  const auto logs = invoke("get_logs");
-  ASSERT_TRUE(logs.ok) << logs.value;
-  const auto lines = log();
-  const auto failure = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-    return l.starts_with("Could not parse config: ");
-  });
-  ASSERT_NE(failure, lines.end());
-  EXPECT_NE(failure->find("\uFFFD"), std::string::npos) << *failure;
+  struct row {
+    const char* name;
+    const char* text;
+    bool half_character_quoted;
+  };
+  // The reader stops inside the first of the three bytes of the opening quote; what it quotes
+  // from a text of the file on is shown by its length.
+  const std::vector<row> rows = {
+      {"the value of a key", "{\"sub\": \xE2\x80\x9Cx\xE2\x80\x9D}", false},
+      {"an element after a number", "[1, \xE2\x80\x9Cx\xE2\x80\x9D]", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    write_file(config_file(), r.text);
+    EXPECT_EQ(*load_config(), json());
+    const auto logs = invoke("get_logs");
+    ASSERT_TRUE(logs.ok) << logs.value;
+    const auto lines = log();
+    const auto failure = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+      return l.starts_with("Could not parse config: ");
+    });
+    ASSERT_NE(failure, lines.rend());
+    EXPECT_EQ(failure->find('\xE2'), std::string::npos) << *failure;
+    EXPECT_EQ(failure->find("\uFFFD") != std::string::npos, r.half_character_quoted) << *failure;
+  }
+}
+
+TEST_F(settings_store,
+       the_reader_text_in_the_log_shows_no_value_of_the_file_and_keeps_the_position) {
+  struct row {
+    const char* name;
+    std::string text;
+    const char* secret;
+    const char* position;
+  };
+  const std::vector<row> rows = {
+      {"an address broken by a line break", "{\"sub\": \"https://s.example/T0KEN\n\"}", "T0KEN",
+       " at line 2 column 0"},
+      {"a link with a control character",
+       "{\"manual_servers\": [\"vless://uuid-5ecret@h:1#n\x01\"]}", "5ecret",
+       " at line 1 column 47"},
+      {"pasted text longer than a log value", "{\"sub\": \"" + std::string(6000, 'A') + "\x01\"}",
+       "AAAAAAAAAA", " at line 1 column 6010"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    write_file(config_file(), r.text);
+    EXPECT_EQ(*load_config(), json());
+    const auto lines = log();
+    const auto failure = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+      return l.starts_with("Could not parse config: ");
+    });
+    ASSERT_NE(failure, lines.rend());
+    EXPECT_EQ(failure->find(r.secret), std::string::npos) << *failure;
+    EXPECT_TRUE(failure->ends_with(r.position)) << *failure;
+  }
 }
 
 TEST(settings_text, nesting_is_bounded_by_brackets_outside_texts_only) {
