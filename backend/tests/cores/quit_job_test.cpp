@@ -111,18 +111,27 @@ TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
   constexpr int rounds = 40;
 #endif
   // The moments are spread over the time that the two commands take in this build, once warm.
+  // How long each one takes alone aims the extra rounds below.
   std::int64_t span = 0;
+  std::int64_t start_us = 0;
+  std::int64_t set_us = 0;
+  const auto us_since = [](std::chrono::steady_clock::time_point began) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 began)
+        .count();
+  };
   for (int warm_up = 0; warm_up < 2; ++warm_up) {
     testing::open_after_quit();
     const auto began = std::chrono::steady_clock::now();
-    auto start = std::async(std::launch::async, [this] {
-      return invoke("start", {{"server", "example.org"}});
+    auto start = std::async(std::launch::async, [&] {
+      const bool ok = invoke("start", {{"server", "example.org"}}).ok;
+      start_us = us_since(began);
+      return ok;
     });
     ASSERT_TRUE(invoke("set_proxy").ok);
-    ASSERT_TRUE(start.get().ok);
-    span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                 began)
-               .count();
+    set_us = us_since(began);
+    ASSERT_TRUE(start.get());
+    span = us_since(began);
     platform::block_on(cleanup_before_quit());
   }
 
@@ -149,9 +158,18 @@ TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
     call_span.ended = clock::now();
     return call_span;
   };
-  for (int round = 0; round < rounds; ++round) {
+  // Random moments may miss the time a short command is under way; until each command has raced
+  // once, further rounds begin the quit job within the time that command takes.
+  const auto aimed_offset = [&] {
+    const auto within = sets_raced == 0 ? set_us : start_us;
+    return std::uniform_int_distribution<std::int64_t>(0, within)(random);
+  };
+  int round = 0;
+  for (; round < rounds || ((starts_raced == 0 || sets_raced == 0) && round < 4 * rounds);
+       ++round) {
     testing::open_after_quit();
-    const auto offset = std::chrono::microseconds(quit_after_us(random));
+    const auto offset =
+        std::chrono::microseconds(round < rounds ? quit_after_us(random) : aimed_offset());
     std::future<void> quit;
     clock::time_point quit_began;
     const auto begin_quit = [&] {
@@ -189,7 +207,7 @@ TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
   const auto seen = "starts through " + std::to_string(starts_through) + ", sets through " +
                     std::to_string(sets_through) + ", starts raced " +
                     std::to_string(starts_raced) + ", sets raced " + std::to_string(sets_raced) +
-                    " of " + std::to_string(rounds) + ", moments within " + std::to_string(span) +
+                    " of " + std::to_string(round) + ", moments within " + std::to_string(span) +
                     " us";
   EXPECT_EQ(proxy_left_on, 0) << seen;
   EXPECT_EQ(cores_left, 0) << seen;
