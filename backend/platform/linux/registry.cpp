@@ -7,8 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +14,9 @@
 #include <system_error>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/file_replace.h"
+#include "platform/read_file.h"
 
 namespace nimbra::platform::registry {
 namespace {
@@ -68,40 +69,14 @@ std::string hex(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-expected<std::string> read_whole(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return unexpected(system_text(errno));
-  }
-  std::string text;
-  std::array<char, 4096> buffer{};
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      return unexpected(system_text(error));
-    }
-    if (got == 0) {
-      break;
-    }
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return text;
-}
-
 // Returns the whole registry; a missing file is an empty one.
 expected<json> read_registry(const fs::path& file) {
   if (!fs::exists(file)) {
     return json::object();
   }
-  auto text = read_whole(file);
+  auto text = read_whole_file(file);
   if (!text) {
-    return unexpected(std::move(text).error());
+    return unexpected(system_text(text.error()));
   }
   json parsed = json::parse(*text, nullptr, false);
   if (!parsed.is_object()) {
@@ -110,37 +85,11 @@ expected<json> read_registry(const fs::path& file) {
   return parsed;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    if (put < 0) {
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
 // Writes a whole new file beside the old one and renames it over it, so that a reader never sees
 // a file in part.
 expected<void> replace_registry(const fs::path& file, const json& registry) {
-  static std::atomic<unsigned> counter{0};
-  const fs::path temporary =
-      file.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    return unexpected(system_text(errno));
-  }
-  const bool written = write_all(fd, registry.dump(2) + "\n") && ::fsync(fd) == 0;
-  const int error = errno;
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
-    const int failure = written ? errno : error;
-    ::unlink(temporary.c_str());
-    return unexpected(system_text(failure));
+  if (auto replaced = replace_file(file, registry.dump(2) + "\n"); !replaced) {
+    return unexpected(std::move(replaced).error().description);
   }
   return {};
 }
@@ -221,7 +170,9 @@ bool internet_set_option(std::uint32_t option) {
   if (fd < 0) {
     return false;
   }
-  const bool written = registry::write_all(fd, std::to_string(option) + "\n");
+  // One line of a few bytes, appended at once.
+  const std::string line = std::to_string(option) + "\n";
+  const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   ::close(fd);
   return written;
 }

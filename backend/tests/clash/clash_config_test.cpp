@@ -148,15 +148,6 @@ TEST_F(clash_config, a_file_that_cannot_be_made_fails_after_auto_support_is_save
   EXPECT_EQ(settings()["auto_support"], true);
 }
 
-std::vector<std::string> entries_of(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(clash_config, a_failed_write_leaves_the_earlier_file_whole_and_nothing_beside) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs a file size limit (RLIMIT_FSIZE), which Windows lacks";
@@ -164,7 +155,7 @@ TEST_F(clash_config, a_failed_write_leaves_the_earlier_file_whole_and_nothing_be
   subscribe("clash", "load-balance");
   ASSERT_TRUE(add_clash_config(clash_file()));
   const std::string earlier = testing::read_file(clash_file());
-  const auto entries = entries_of(data_dir());
+  const auto entries = testing::entries_of(data_dir());
   subscribe("big", "load-balance\n" + std::string(1 << 17, 'x'));
   expected<void> written;
   {
@@ -174,7 +165,7 @@ TEST_F(clash_config, a_failed_write_leaves_the_earlier_file_whole_and_nothing_be
   ASSERT_FALSE(written);
   EXPECT_FALSE(written.error().starts_with("ERROR: Could not create file: ")) << written.error();
   EXPECT_EQ(testing::read_file(clash_file()), earlier);
-  EXPECT_EQ(entries_of(data_dir()), entries);
+  EXPECT_EQ(testing::entries_of(data_dir()), entries);
 #endif
 }
 

@@ -12,15 +12,6 @@
 namespace nimbra::platform {
 namespace {
 
-std::vector<std::string> entries_of(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(file_replace, writers_at_the_same_time_each_replace_the_file_whole_and_leave_nothing_beside) {
   testing::temp_dir folder;
   const auto file = folder.path() / "config.json";
@@ -47,7 +38,7 @@ TEST(file_replace, writers_at_the_same_time_each_replace_the_file_whole_and_leav
   EXPECT_EQ(failures, std::vector<std::string>(texts.size()));
 #endif
   EXPECT_NE(std::find(texts.begin(), texts.end(), testing::read_file(file)), texts.end());
-  EXPECT_EQ(entries_of(folder.path()), std::vector<std::string>{"config.json"});
+  EXPECT_EQ(testing::entries_of(folder.path()), std::vector<std::string>{"config.json"});
 }
 
 TEST(file_replace, a_replacement_that_fails_leaves_no_new_file) {
@@ -58,7 +49,7 @@ TEST(file_replace, a_replacement_that_fails_leaves_no_new_file) {
   const auto replaced = replace_file(file, "{}");
   ASSERT_FALSE(replaced);
   EXPECT_EQ(replaced.error().at, replace_failure::step::write);
-  EXPECT_EQ(entries_of(folder.path()), std::vector<std::string>{"config.json"});
+  EXPECT_EQ(testing::entries_of(folder.path()), std::vector<std::string>{"config.json"});
 
   const auto uncreated = replace_file(folder.path() / "missing" / "config.json", "{}");
   ASSERT_FALSE(uncreated);

@@ -39,6 +39,9 @@ bool running_under_wine();
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 
+// Returns the names of the folder's entries, sorted.
+std::vector<std::string> entries_of(const std::filesystem::path& folder);
+
 // Returns the messages of the log file's lines (the text after the line prefix), in order; lines
 // without a prefix (continuations of a multi-line record) are returned as they are.
 std::vector<std::string> log_messages(const std::filesystem::path& log_file);
