@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "text/log_masks.h"
@@ -72,15 +71,34 @@ std::string masked_reason(const std::string& reason) {
   return reason.substr(0, piece_begin) + shown + "'";
 }
 
-// Turns the JSON reader's message into "<reason> at line L column C".
+// Returns the digits at the front of `text` and takes them off it.
+std::string take_digits(std::string_view& text) {
+  const auto end = std::min(text.find_first_not_of("0123456789"), text.size());
+  std::string digits(text.substr(0, end));
+  text.remove_prefix(end);
+  return digits;
+}
+
+// Turns the JSON reader's message into "<reason> at line L column C". It is read by hand: the
+// message quotes the file and may be megabytes long, deeper than std::regex's recursion goes.
 std::string parse_error_text(const nlohmann::json::parse_error& e) {
-  static const std::regex shape(R"(parse error at line (\d+), column (\d+): (.*))");
-  std::smatch m;
-  const std::string what = e.what();
-  if (std::regex_search(what, m, shape)) {
-    return masked_reason(m[3].str()) + " at line " + m[1].str() + " column " + m[2].str();
+  static constexpr std::string_view lead = "parse error at line ";
+  static constexpr std::string_view column_lead = ", column ";
+  static constexpr std::string_view reason_lead = ": ";
+  const std::string_view what = e.what();
+  if (const auto at = what.find(lead); at != std::string_view::npos) {
+    std::string_view rest = what.substr(at + lead.size());
+    const auto line = take_digits(rest);
+    if (!line.empty() && rest.starts_with(column_lead)) {
+      rest.remove_prefix(column_lead.size());
+      const auto column = take_digits(rest);
+      if (!column.empty() && rest.starts_with(reason_lead)) {
+        rest.remove_prefix(reason_lead.size());
+        return masked_reason(std::string(rest)) + " at line " + line + " column " + column;
+      }
+    }
   }
-  return what + " at line 1 column " + std::to_string(e.byte);
+  return masked_reason(std::string(what)) + " at line 1 column " + std::to_string(e.byte);
 }
 
 // Drops the "[json.exception.<kind>.<id>] " that leads every message of the JSON reader.

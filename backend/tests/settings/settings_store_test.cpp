@@ -179,6 +179,9 @@ TEST_F(settings_store,
        " at line 1 column 47"},
       {"pasted text longer than a log value", "{\"sub\": \"" + std::string(6000, 'A') + "\x01\"}",
        "AAAAAAAAAA", " at line 1 column 6010"},
+      {"megabytes of pasted text, more than a regular expression can walk",
+       "{\"sub\": \"" + std::string(2'000'000, 'A') + "\x01\"}", "AAAAAAAAAA",
+       " at line 1 column 2000010"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
