@@ -1,10 +1,9 @@
 #include "config/config_text_mask.h"
 
-#include <vector>
-
 #include <nlohmann/json.hpp>
 
 #include "text/log_masks.h"
+#include "text/utf8.h"
 
 namespace nimbra::config {
 namespace {
@@ -38,6 +37,9 @@ bool followed_by_colon(std::string_view text, std::size_t at) {
   return next != std::string_view::npos && text[next] == ':';
 }
 
+// Walks the tokens of a JSON text. Only the top level's keys need telling apart from values:
+// once a key is "sub" or "manual_servers", every text up to the next top-level member is masked,
+// whatever shape its value has.
 class masker {
  public:
   explicit masker(std::string_view text) : text_(text) {}
@@ -60,54 +62,42 @@ class masker {
 
  private:
   void on_string(std::string_view token, std::size_t end) {
-    const bool top_level = depth_.size() == 1 && depth_[0] == '{';
-    if (top_level && followed_by_colon(text_, end)) {
+    if (depth_ == 1 && followed_by_colon(text_, end)) {
       key_ = decode_string_token(token);
       out_.append(token);
-      return;
-    }
-    if (top_level && key_ == "sub") {
+    } else if (depth_ >= 1 && key_ == "sub") {
       out_.append(as_string_token(text::mask_subscription(decode_string_token(token))));
-      return;
-    }
-    if (in_manual_servers()) {
+    } else if (depth_ >= 1 && key_ == "manual_servers") {
       out_.append(as_string_token(text::mask_manual_link(decode_string_token(token))));
-      return;
+    } else {
+      out_.append(token);
     }
-    out_.append(token);
   }
 
   void on_other(char c) {
     if (c == '{' || c == '[') {
-      if (c == '[' && depth_.size() == 1 && key_ == "manual_servers") {
-        manual_servers_open_ = true;
-      }
-      depth_.push_back(c);
-    } else if ((c == '}' || c == ']') && !depth_.empty()) {
-      depth_.pop_back();
-      if (depth_.size() == 1) {
-        manual_servers_open_ = false;
-      }
-    } else if (c == ',' && depth_.size() == 1) {
+      ++depth_;
+    } else if (c == '}' || c == ']') {
+      --depth_;
+    } else if (c == ',' && depth_ == 1) {
       key_.clear();
     }
   }
 
-  bool in_manual_servers() const {
-    return manual_servers_open_ && depth_.size() == 2 && depth_[1] == '[';
-  }
-
   std::string_view text_;
   std::string out_;
-  std::vector<char> depth_;
+  int depth_ = 0;
   std::string key_;
-  bool manual_servers_open_ = false;
 };
 
 }  // namespace
 
-std::string mask_settings_text(std::string_view text) {
-  return masker(text).run();
+std::string mask_settings_text(std::string_view json_text) {
+  return masker(json_text).run();
+}
+
+std::string describe_unparsed_settings_text(std::string_view text) {
+  return "[" + std::to_string(text::count_characters(text)) + " characters that do not parse]";
 }
 
 }  // namespace nimbra::config

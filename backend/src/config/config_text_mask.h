@@ -5,9 +5,12 @@
 
 namespace nimbra::config {
 
-// Returns the settings text for the log: the value of the top-level "sub" and every text element
-// of the top-level "manual_servers" masked, everything else exactly as read. Text that is not
-// JSON is scanned as far as it looks like JSON.
-std::string mask_settings_text(std::string_view text);
+// Returns a settings text that parses as JSON for the log: every text inside the value of the
+// top-level "sub" and of the top-level "manual_servers" masked, everything else exactly as read.
+std::string mask_settings_text(std::string_view json_text);
+
+// Returns what the log shows of a settings text that does not parse: its length alone, since no
+// piece of it can be told apart for sure from the subscription or a hand-added link.
+std::string describe_unparsed_settings_text(std::string_view text);
 
 }  // namespace nimbra::config

@@ -111,8 +111,9 @@ expected<nlohmann::json> load_config() {
   if (!text) {
     return unexpected(std::move(text).error());
   }
-  log::info(log_target, "CONFIG: " + mask_settings_text(*text));
   auto document = parse_settings_text(*text);
+  log::info(log_target, "CONFIG: " + (document ? mask_settings_text(*text)
+                                               : describe_unparsed_settings_text(*text)));
   if (!document) {
     log::error(log_target, "Could not parse config: " + text::log_safe(document.error()));
     return nlohmann::json();

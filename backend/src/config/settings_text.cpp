@@ -1,6 +1,7 @@
 #include "config/settings_text.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -8,9 +9,6 @@
 
 namespace nimbra::config {
 namespace {
-
-// The longest piece of the file, other than a text, that a description quotes as it stands.
-constexpr std::size_t shown_token_bytes = 40;
 
 // Returns the offset of the first bracket that opens a level deeper than the bound.
 std::optional<std::size_t> too_deep_at(std::string_view text) {
@@ -48,27 +46,63 @@ std::string position_text(std::string_view text, std::size_t offset) {
   return " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
-// The reader quotes the piece of the file it stopped in ("last read: '<piece>'"). From its first
-// quote on that piece is a text of the file, the subscription or a link with its user id, so that
-// part is shown by its length; so is any other piece too long to stand in a log line.
-std::string masked_reason(const std::string& reason) {
-  static constexpr std::string_view opening = "; last read: '";
-  const auto begin = reason.find(opening);
-  if (begin == std::string::npos || !reason.ends_with('\'')) {
-    return reason;
+// What the reader may write after the piece of the file it quotes: nothing, or the token it
+// expected instead.
+constexpr std::array<std::string_view, 17> reader_endings = {
+    "",
+    "; expected <uninitialized>",
+    "; expected true literal",
+    "; expected false literal",
+    "; expected null literal",
+    "; expected string literal",
+    "; expected number literal",
+    "; expected '['",
+    "; expected '{'",
+    "; expected ']'",
+    "; expected '}'",
+    "; expected ':'",
+    "; expected ','",
+    "; expected <parse error>",
+    "; expected end of input",
+    "; expected '[', '{', or a literal",
+    "; expected unknown token",
+};
+
+// Returns where the quote that closes the piece of the file starting at `piece_begin` stands: the
+// piece may hold quotes and "; expected" itself, so it is taken to run up to the longest of the
+// reader's endings that closes the message, or to the end of the message when none does.
+std::size_t closing_quote(std::string_view reason, std::size_t piece_begin) {
+  auto closing = reason.size();
+  for (const auto ending : reader_endings) {
+    if (reason.size() < piece_begin + ending.size() + 1 || !reason.ends_with(ending)) {
+      continue;
+    }
+    const auto quote = reason.size() - ending.size() - 1;
+    if (reason[quote] == '\'' && quote < closing) {
+      closing = quote;
+    }
   }
-  const auto piece_begin = begin + opening.size();
-  const std::string_view piece(reason.data() + piece_begin, reason.size() - 1 - piece_begin);
-  const auto quote = piece.find('"');
-  std::string shown;
-  if (quote != std::string_view::npos && quote <= shown_token_bytes) {
-    shown = std::string(piece.substr(0, quote + 1)) + text::mask_base64(piece.substr(quote + 1));
-  } else if (piece.size() > shown_token_bytes) {
-    shown = text::mask_base64(piece);
-  } else {
-    return reason;
+  return closing;
+}
+
+// The reader quotes the piece of the file where it stopped ("last read: '<piece>'") or the number
+// it could not hold ("parsing '<number>'"). In a text that does not parse any piece may be the
+// subscription or a link with its user id, so the piece is shown by its length alone, and what
+// stays shown is always the reader's own text.
+std::string masked_reason(std::string_view reason) {
+  for (const std::string_view lead : {"; last read: '", "number overflow parsing '"}) {
+    const auto begin = reason.find(lead);
+    if (begin == std::string_view::npos) {
+      continue;
+    }
+    const auto piece_begin = begin + lead.size();
+    const auto closing = closing_quote(reason, piece_begin);
+    const auto ending = closing < reason.size() ? reason.substr(closing + 1) : std::string_view();
+    return std::string(reason.substr(0, piece_begin - 1))
+        .append(text::mask_base64(reason.substr(piece_begin, closing - piece_begin)))
+        .append(ending);
   }
-  return reason.substr(0, piece_begin) + shown + "'";
+  return std::string(reason);
 }
 
 // Returns the digits at the front of `text` and takes them off it.
@@ -94,11 +128,11 @@ std::string parse_error_text(const nlohmann::json::parse_error& e) {
       const auto column = take_digits(rest);
       if (!column.empty() && rest.starts_with(reason_lead)) {
         rest.remove_prefix(reason_lead.size());
-        return masked_reason(std::string(rest)) + " at line " + line + " column " + column;
+        return masked_reason(rest) + " at line " + line + " column " + column;
       }
     }
   }
-  return masked_reason(std::string(what)) + " at line 1 column " + std::to_string(e.byte);
+  return masked_reason(what) + " at line 1 column " + std::to_string(e.byte);
 }
 
 // Drops the "[json.exception.<kind>.<id>] " that leads every message of the JSON reader.
@@ -121,7 +155,7 @@ expected<nlohmann::json> parse_settings_text(std::string_view text) {
     return unexpected(parse_error_text(e));
   } catch (const nlohmann::json::exception& e) {
     // A number beyond the range of a double, for one.
-    return unexpected(reader_text(e));
+    return unexpected(masked_reason(reader_text(e)));
   }
 }
 

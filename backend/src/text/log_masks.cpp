@@ -24,17 +24,19 @@ std::string_view address_host(std::string_view rest) {
 }  // namespace
 
 std::string mask_share_link(std::string_view link) {
-  const auto first_at = link.find('@');
+  // The user part ends at an "@", but a password may hold raw "@"s of its own and a name may hold
+  // them too: no "@" but the last one can be told apart for sure, so everything before it goes.
+  const auto last_at = link.rfind('@');
   const auto scheme_end = link.find("://");
-  if (scheme_end == std::string_view::npos || first_at < scheme_end) {
+  if (scheme_end == std::string_view::npos || link.find('@') < scheme_end) {
     // A link typed without its scheme still carries its user id before the "@".
-    if (first_at == std::string_view::npos) {
+    if (last_at == std::string_view::npos) {
       return std::string(link);
     }
-    return std::string(mask) + std::string(link.substr(first_at));
+    return std::string(mask) + std::string(link.substr(last_at));
   }
   const auto id_begin = scheme_end + 3;
-  auto kept_from = first_at;
+  auto kept_from = last_at;
   if (kept_from == std::string_view::npos) {
     // Links without "@" (vmess, old ss) carry their credentials encoded after the scheme.
     kept_from = link.find('#', id_begin);

@@ -6,10 +6,11 @@
 // How values that may carry credentials are written into log lines.
 namespace nimbra::text {
 
-// Returns the share link with its user id (between the first "://" and the first "@" after it)
+// Returns the share link with its user id (between the first "://" and the last "@" after it)
 // replaced by a mask; a link with no "@" after its "://" has everything up to its name masked.
-// A link without "://" before its first "@" has everything before that "@" masked; text with
-// neither is returned unchanged.
+// A link without "://" before its first "@" has everything before its last "@" masked; text with
+// neither is returned unchanged. A link with several "@"s may lose more than its user id to the
+// mask (a name holding an "@" takes its host with it), never less.
 std::string mask_share_link(std::string_view link);
 
 // Returns a subscription for the log: an address as its scheme and host alone (no user

@@ -26,7 +26,12 @@ TEST(config_text_mask, hides_the_subscription_and_hand_added_links_only) {
        R"({"o":{"sub":"https://a.example/t"}})"},
       {"layout stands as read", "{\n\t\"sub\":\"\",\n\t\"manual_servers\":[]\n}",
        "{\n\t\"sub\":\"\",\n\t\"manual_servers\":[]\n}"},
-      {"text that is not JSON", "not json", "not json"},
+      {"links held in a text instead of an array", R"({"manual_servers":"vless://uuid@h:1#a"})",
+       R"({"manual_servers":"vless://***@h:1#a"})"},
+      {"an address inside an array", R"({"sub":["https://a.example/t0ken"],"new":true})",
+       R"({"sub":["https://a.example"],"new":true})"},
+      {"a key written with escapes", R"({"s\u0075b":"https://a.example/t0ken"})",
+       R"({"s\u0075b":"https://a.example"})"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

@@ -12,6 +12,7 @@
 #include "config/settings_store.h"
 #include "config/settings_text.h"
 #include "support/test_support.h"
+#include "text/utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -135,66 +136,67 @@ TEST_F(settings_store, a_text_the_reader_refuses_reads_as_null_and_is_kept_besid
   }
 }
 
-TEST_F(settings_store, a_typographic_quote_in_the_file_leaves_the_log_readable) {
-  struct row {
-    const char* name;
-    const char* text;
-    bool half_character_quoted;
-  };
-  // The reader stops inside the first of the three bytes of the opening quote; what it quotes
-  // from a text of the file on is shown by its length.
-  const std::vector<row> rows = {
-      {"the value of a key", "{\"sub\": \xE2\x80\x9Cx\xE2\x80\x9D}", false},
-      {"an element after a number", "[1, \xE2\x80\x9Cx\xE2\x80\x9D]", true},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.name);
-    write_file(config_file(), r.text);
-    EXPECT_EQ(*load_config(), json());
-    const auto logs = invoke("get_logs");
-    ASSERT_TRUE(logs.ok) << logs.value;
-    const auto lines = log();
-    const auto failure = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
-      return l.starts_with("Could not parse config: ");
-    });
-    ASSERT_NE(failure, lines.rend());
-    EXPECT_EQ(failure->find('\xE2'), std::string::npos) << *failure;
-    EXPECT_EQ(failure->find("\uFFFD") != std::string::npos, r.half_character_quoted) << *failure;
-  }
-}
-
-TEST_F(settings_store,
-       the_reader_text_in_the_log_shows_no_value_of_the_file_and_keeps_the_position) {
+// The ways a hand edit breaks the file. Whatever it holds, the log shows the length of a text
+// that does not parse and the position where reading stopped, never a piece of the file.
+TEST_F(settings_store, a_text_that_does_not_parse_shows_no_piece_of_the_file_in_the_log) {
   struct row {
     const char* name;
     std::string text;
-    const char* secret;
     const char* position;
   };
+  const std::string link = "vless://UUID-5ecret@h.example:443#n";
+  const std::string address = "https://s.example/T0KEN";
   const std::vector<row> rows = {
-      {"an address broken by a line break", "{\"sub\": \"https://s.example/T0KEN\n\"}", "T0KEN",
+      {"a colon lost", R"({"sub" ")" + address + R"("})", " at line 1 column 32"},
+      {"a colon lost before the links", R"({"manual_servers" [")" + link + R"("]})",
+       " at line 1 column 19"},
+      {"text after the document, then a line break", R"({"sub":"x"} ")" + address + "\n",
        " at line 2 column 0"},
-      {"a link with a control character",
-       "{\"manual_servers\": [\"vless://uuid-5ecret@h:1#n\x01\"]}", "5ecret",
-       " at line 1 column 47"},
-      {"pasted text longer than a log value", "{\"sub\": \"" + std::string(6000, 'A') + "\x01\"}",
-       "AAAAAAAAAA", " at line 1 column 6010"},
+      {"typographic quotes", "{\"sub\": \xE2\x80\x9C" + address + "\xE2\x80\x9D}",
+       " at line 1 column 9"},
+      {"single quotes", "{'sub': '" + address + "'}", " at line 1 column 2"},
+      {"a quote left out", R"({"sub": )" + address + R"("})", " at line 1 column 9"},
+      {"no closing quote", R"({"sub": ")" + address, " at line 1 column 33"},
+      {"a comma lost", R"({"sub": ")" + address + R"(" "new": true})", " at line 1 column 39"},
+      {"a comma too many", R"({"manual_servers": [")" + link + R"(",]})", " at line 1 column 59"},
+      {"no closing bracket", R"({"manual_servers": [")" + link + R"("})", " at line 1 column 58"},
+      {"a comment", "// " + address + "\n{\"sub\": \"\"}", " at line 1 column 1"},
+      {"an address broken by a line break", "{\"sub\": \"" + address + "\n\"}",
+       " at line 2 column 0"},
+      {"a link with a control character", R"({"manual_servers": [")" + link + "\x01\"]}",
+       " at line 1 column 57"},
+      {"a piece that ends like the reader's own text", R"({"sub": ")" + address + "'; expected '}'",
+       " at line 1 column 48"},
+      {"pasted text longer than a log value",
+       "{\"sub\": \"" + address + std::string(6000, 'A') + "\x01\"}", " at line 1 column 6033"},
       {"megabytes of pasted text, more than a regular expression can walk",
-       "{\"sub\": \"" + std::string(2'000'000, 'A') + "\x01\"}", "AAAAAAAAAA",
-       " at line 1 column 2000010"},
+       "{\"sub\": \"" + address + std::string(2'000'000, 'A') + "\x01\"}",
+       " at line 1 column 2000033"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     write_file(config_file(), r.text);
+    new_log_lines();
     EXPECT_EQ(*load_config(), json());
-    const auto lines = log();
-    const auto failure = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
+    EXPECT_EQ(read_file(config_file()), r.text);
+    const auto lines = new_log_lines();
+    const auto count = std::to_string(text::count_characters(r.text));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "CONFIG: [" + count + " characters that do not parse]"),
+              lines.end());
+    const auto failure = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
       return l.starts_with("Could not parse config: ");
     });
-    ASSERT_NE(failure, lines.rend());
-    EXPECT_EQ(failure->find(r.secret), std::string::npos) << *failure;
+    ASSERT_NE(failure, lines.end());
     EXPECT_TRUE(failure->ends_with(r.position)) << *failure;
+    for (const auto& line : lines) {
+      for (const char* secret : {"T0KEN", "5ecret", "AAAAAAAAAA", "\xE2"}) {
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+      }
+    }
   }
+  // The log stays readable as a whole.
+  EXPECT_TRUE(invoke("get_logs").ok);
 }
 
 TEST(settings_text, nesting_is_bounded_by_brackets_outside_texts_only) {

@@ -313,6 +313,9 @@ TEST_F(add_sub, the_log_holds_no_user_id_token_or_base64_text) {
   // A link typed without its scheme: refused by add_server, imported from the settings.
   const std::string schemeless = "uid-5ecret-9999@host.example:443#n";
   EXPECT_FALSE(invoke("add_server", {{"s", schemeless}}).ok);
+  // A raw "@" in the password: refused as malformed, and no piece of the password is logged.
+  EXPECT_FALSE(
+      invoke("add_server", {{"s", "trojan://pa@ss-uid-5ecret@h.example:443?security=tls#n"}}).ok);
   auto edited = settings();
   edited["manual_servers"] = {schemeless};
   testing::write_file(config_file(), edited.dump());
