@@ -51,7 +51,7 @@ bool is_replacement_name(const fs::path& name) {
 
 expected<void, replace_failure> replace_file(const fs::path& path, std::string_view bytes) {
   const fs::path replacement = replacement_for(path);
-  if (auto written = write_flushed_file(replacement, bytes); !written) {
+  if (auto written = write_flushed_file(replacement, bytes, path); !written) {
     return written;
   }
   std::error_code renamed;

@@ -19,7 +19,8 @@ struct replace_failure {
 // Replaces the file with `bytes` as one step: the bytes go into a new file of a unique name in the
 // same folder, flushed to the disk, which is then renamed over the old one (and the folder flushed
 // where the system needs it), so that a crash, a power cut, a full disk or another program saving
-// at the same time never leaves a file in part. The new file is removed on failure.
+// at the same time never leaves a file in part. The new file is removed on failure. The file is
+// open to the current user alone, or narrower when the old one was (write_flushed_file).
 expected<void, replace_failure> replace_file(const std::filesystem::path& path,
                                              std::string_view bytes);
 

@@ -1,6 +1,7 @@
 #include "platform/flushed_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,17 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// Read and write for the owner at most: the files hold the user's secrets. A replacement keeps
+// whatever the user took away from the file it replaces.
+mode_t new_file_mode(const std::filesystem::path& replaced) {
+  constexpr mode_t owner_only = S_IRUSR | S_IWUSR;
+  struct stat old {};
+  if (::stat(replaced.c_str(), &old) == 0) {
+    return old.st_mode & owner_only;
+  }
+  return owner_only;
+}
+
 unexpected<replace_failure> failure(replace_failure::step at, int code) {
   return unexpected(replace_failure{at, std::generic_category().message(code)});
 }
@@ -30,8 +42,10 @@ unexpected<replace_failure> failure(replace_failure::step at, int code) {
 }  // namespace
 
 expected<void, replace_failure> write_flushed_file(const std::filesystem::path& path,
-                                                   std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                                                   std::string_view bytes,
+                                                   const std::filesystem::path& replaced) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, new_file_mode(replaced));
   if (fd < 0) {
     return failure(replace_failure::step::create, errno);
   }

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/file_replace.h"
+#include "platform/private_folder.h"
 #include "platform/read_file.h"
 
 namespace nimbra::platform::registry {
@@ -118,9 +119,7 @@ expected<key> open_key(hive root, std::string_view sub_key, std::uint32_t access
   if (!folder) {
     return unexpected(std::move(folder).error());
   }
-  std::error_code made;
-  fs::create_directories(*folder, made);
-  if (made) {
+  if (const auto made = make_private_folders(*folder)) {
     return unexpected(made.message());
   }
   const fs::path file = *folder / "registry.json";
@@ -163,8 +162,7 @@ bool internet_set_option(std::uint32_t option) {
   if (!folder) {
     return false;
   }
-  std::error_code ignored;
-  std::filesystem::create_directories(*folder, ignored);
+  make_private_folders(*folder);
   const auto file = *folder / "wininet.log";
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {

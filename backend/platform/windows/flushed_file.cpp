@@ -5,7 +5,8 @@
 namespace nimbra::platform {
 
 expected<void, replace_failure> write_flushed_file(const std::filesystem::path& path,
-                                                   std::string_view bytes) {
+                                                   std::string_view bytes,
+                                                   const std::filesystem::path&) {
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

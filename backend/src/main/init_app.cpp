@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <system_error>
 
 #include "config/app_data_dir.h"
 #include "config/settings_store.h"
@@ -10,6 +9,7 @@
 #include "platform/local_date.h"
 #include "platform/log.h"
 #include "platform/open_file_limit.h"
+#include "platform/private_folder.h"
 #include "xray/core_process.h"
 
 namespace nimbra::main {
@@ -35,9 +35,8 @@ boost::asio::awaitable<expected<void>> init_app(std::shared_ptr<commands::app_ha
   // No sink is installed yet, so this record is dropped.
   log::info("nimbra", "APPDATA: " + data_dir.string());
 
-  std::error_code ignored;
-  std::filesystem::create_directories(data_dir, ignored);
-  std::filesystem::create_directories(data_dir / "servers", ignored);
+  platform::make_private_folders(data_dir);
+  platform::make_private_folders(data_dir / "servers");
   for (const auto& folder : {data_dir, data_dir / "servers"}) {
     platform::remove_unfinished_replacements(folder, unfinished_replacement_age);
   }

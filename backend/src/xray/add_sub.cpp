@@ -1,7 +1,6 @@
 #include "xray/add_sub.h"
 
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +8,7 @@
 #include "config/app_data_dir.h"
 #include "config/settings_document.h"
 #include "platform/log.h"
+#include "platform/private_folder.h"
 #include "text/https_text.h"
 #include "text/log_masks.h"
 #include "text/log_text.h"
@@ -164,8 +164,7 @@ boost::asio::awaitable<expected<void>> xray_add_sub(std::string sub, CoreProcess
   log::info(log_target, "Adding sub xray: " + text::log_safe(text::mask_subscription(sub)));
   {
     auto data_dir = co_await config::APP_DATA_DIR.lock();
-    std::error_code ignored;
-    std::filesystem::create_directories(*data_dir / "servers", ignored);
+    platform::make_private_folders(*data_dir / "servers");
   }
   log::info(log_target, "created dir");
   log::info(log_target, "Created client");
