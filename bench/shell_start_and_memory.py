@@ -11,8 +11,8 @@ Running the contenders alternately keeps the machine's load from counting agains
 the ratios are taken within each round and their median is printed.
 
 --program NAME=PATH adds another build of the program (say, one from before a change) to the
-rounds, measured and compared like the first. Without DISPLAY, run it through
-backend/tests/support/with_display.
+rounds, measured and compared like the first. Without DISPLAY, the script runs itself again
+through backend/tests/support/with_display, on a virtual display of its own.
 
 usage: shell_start_and_memory.py BUILD_FOLDER [--rounds N] [--idle SECONDS] [--program NAME=PATH]...
 """
@@ -30,6 +30,9 @@ PROCESS_KINDS = (("UI", None), ("web", "WebKitWebProces"), ("network", "WebKitNe
 MINIMAL = "minimal"
 MINIMAL_LIKE = "minimal like"
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+NAME = os.path.basename(__file__)
+WITH_DISPLAY = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                            "backend", "tests", "support", "with_display")
 
 
 def descendants(pid):
@@ -151,6 +154,17 @@ def print_ratios(programs, samples):
             print(f"{name + ' / ' + baseline:28}" + "".join(f"{c:>8.3f}" for c in cells))
 
 
+def run_on_a_display():
+    """Without DISPLAY, replaces this process by the same run inside with_display."""
+    if os.environ.get("DISPLAY"):
+        return
+    command = [WITH_DISPLAY, sys.executable, os.path.abspath(__file__)] + sys.argv[1:]
+    try:
+        os.execv(WITH_DISPLAY, command)
+    except OSError as error:
+        sys.exit(f"{NAME}: no DISPLAY, and {WITH_DISPLAY} did not start: {error.strerror}")
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build")
@@ -158,6 +172,7 @@ def main() -> int:
     parser.add_argument("--idle", type=float, default=5.0)
     parser.add_argument("--program", action="append", default=[], metavar="NAME=PATH")
     options = parser.parse_args()
+    run_on_a_display()
 
     bench = os.path.join(os.path.abspath(options.build), "bench")
     minimal = os.path.join(bench, "minimal_window_bench")
@@ -175,7 +190,11 @@ def main() -> int:
         order = list(commands)
         random.shuffle(order)
         for name in order:
-            samples[name].append(measure(commands[name], options.idle))
+            try:
+                samples[name].append(measure(commands[name], options.idle))
+            except (OSError, RuntimeError) as error:
+                print(f"{NAME}: {error}", file=sys.stderr)
+                return 1
         print(f"round {round_number + 1}/{options.rounds}: " + ", ".join(
             f"{name} {samples[name][-1]['load_ms']:.0f} ms" for name in order), file=sys.stderr)
 

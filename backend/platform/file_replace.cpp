@@ -29,7 +29,9 @@ std::string unique_text() {
 
 fs::path replacement_for(const fs::path& path) {
   fs::path replacement = path;
-  replacement += "." + unique_text();
+  // Piece by piece: GCC 12 takes "." + a temporary string for an overlapping copy (-Wrestrict).
+  replacement += ".";
+  replacement += unique_text();
   replacement += replacement_suffix;
   return replacement;
 }

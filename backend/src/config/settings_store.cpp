@@ -20,7 +20,12 @@ constexpr int max_backups = 10000;
 // Returns config.json.bak for the first backup and config.json.<n>.bak for the later ones.
 std::filesystem::path backup_path(const std::filesystem::path& path, int n) {
   std::filesystem::path backup = path;
-  backup += n == 0 ? std::string(".bak") : "." + std::to_string(n) + ".bak";
+  // Piece by piece: GCC 12 takes "." + a temporary string for an overlapping copy (-Wrestrict).
+  if (n != 0) {
+    backup += ".";
+    backup += std::to_string(n);
+  }
+  backup += ".bak";
   return backup;
 }
 

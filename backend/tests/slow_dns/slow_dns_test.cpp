@@ -35,11 +35,18 @@ struct call {
 std::string slow_name(int i) {
   return "300ms-n" + std::to_string(i) + ".slow.test";
 }
+// Piece by piece: GCC 12 takes "n" + a temporary string for an overlapping copy (-Wrestrict).
+std::string numbered_name(int i, const char* tail) {
+  std::string name = "n";
+  name += std::to_string(i);
+  name += tail;
+  return name;
+}
 std::string hanging_name(int i) {
-  return "n" + std::to_string(i) + ".hang.test";
+  return numbered_name(i, ".hang.test");
 }
 std::string absent_name(int i) {
-  return "n" + std::to_string(i) + ".absent.test";
+  return numbered_name(i, ".absent.test");
 }
 
 class slow_dns : public testing::started_app {

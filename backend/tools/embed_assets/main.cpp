@@ -26,19 +26,27 @@ struct page_file {
   fs::path source;
 };
 
+// The key of a file at `relative` in the folder. Built piece by piece: GCC 12 takes "/" + a
+// temporary string for an overlapping copy (-Wrestrict).
+std::string key_of(const fs::path& relative) {
+  std::string key = "/";
+  key += relative.generic_string();
+  return key;
+}
+
 std::vector<page_file> list_files(const fs::path& folder, const std::vector<std::string>& named) {
   std::vector<page_file> files;
   for (const auto& name : named) {
     if (!fs::is_regular_file(folder / name)) {
       throw std::runtime_error("no file " + (folder / name).string());
     }
-    files.push_back({"/" + fs::path(name).generic_string(), folder / name});
+    files.push_back({key_of(name), folder / name});
   }
   std::error_code error;
   if (named.empty() && fs::is_directory(folder, error)) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
       if (entry.is_regular_file()) {
-        files.push_back({"/" + fs::relative(entry.path(), folder).generic_string(), entry.path()});
+        files.push_back({key_of(fs::relative(entry.path(), folder)), entry.path()});
       }
     }
   }
