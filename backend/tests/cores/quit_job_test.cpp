@@ -156,6 +156,13 @@ TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
 #else
   constexpr int rounds = 40;
 #endif
+#if defined(__SANITIZE_THREAD__)
+  // Its runs share the machine with the other sanitizer builds: more aimed rounds to meet the short
+  // body of set_proxy.
+  constexpr int most_rounds = 8 * rounds;
+#else
+  constexpr int most_rounds = 4 * rounds;
+#endif
   // The moments are spread over the time that the two commands take in this build, once warm.
   std::int64_t span = 0;
   for (int warm_up = 0; warm_up < 2; ++warm_up) {
@@ -213,7 +220,7 @@ TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
   std::uniform_int_distribution<std::int64_t> quit_after_us(-span, span);
   platform::async_runtime quit_runtime(1);
   int round = 0;
-  for (; round < rounds || ((starts_raced == 0 || sets_raced == 0) && round < 4 * rounds);
+  for (; round < rounds || ((starts_raced == 0 || sets_raced == 0) && round < most_rounds);
        ++round) {
     testing::open_after_quit();
     new_log_lines();
