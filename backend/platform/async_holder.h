@@ -33,6 +33,8 @@ class async_holder {
     co_return guard(std::move(owned), value());
   }
 
+  std::size_t waiting() const { return mutex_.waiting(); }
+
  private:
   T& value() {
     std::call_once(made_, [this] { value_.emplace(initial_()); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -48,6 +49,12 @@ class async_mutex {
     co_return guard(this);
   }
 
+  // How many tasks wait for the lock: lets a test see that a task is queued behind the holder.
+  std::size_t waiting() const {
+    std::lock_guard state(state_);
+    return waiters_.size();
+  }
+
  private:
   // Resumes one waiting task on its own executor; made while the handler's type is known.
   using waiter = std::function<void()>;
@@ -85,7 +92,7 @@ class async_mutex {
     next();
   }
 
-  std::mutex state_;
+  mutable std::mutex state_;
   bool locked_ = false;
   std::deque<waiter> waiters_;
 };

@@ -62,9 +62,9 @@ TEST_F(app_commands, get_logs_reads_the_file_of_this_run_after_the_date_has_chan
 TEST_F(app_commands, get_logs_fails_with_the_cause_when_the_file_is_gone) {
   const auto file = log_file();
   // The log is open for writing; on Windows its share mode still lets it be removed.
-  std::error_code removed;
-  std::filesystem::remove(file, removed);
-  ASSERT_FALSE(removed) << removed.message();
+  std::error_code removing;
+  ASSERT_TRUE(std::filesystem::remove(file, removing))
+      << file << " was not removed: " << removing.message();
   if (std::filesystem::exists(file)) {
     GTEST_SKIP() << "this system keeps the name of a removed file until its last handle closes";
   }

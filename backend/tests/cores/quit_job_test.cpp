@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <future>
+#include <memory>
 #include <random>
 
 #include <gtest/gtest.h>
 
+#include "main/command_table.h"
 #include "main/quit_job.h"
 #include "platform/async_runtime.h"
 #include "support/fake_cores.h"
@@ -21,6 +24,17 @@ class quit_job : public testing::app_with_fake_cores {
   strings tail(std::size_t count) {
     const auto lines = log();
     return {lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end()};
+  }
+  // Sends one call through the command table without waiting for its answer.
+  std::future<shell::invoke_answer> send(const std::string& name,
+                                         nlohmann::json args = nlohmann::json::object()) {
+    auto answered = std::make_shared<std::promise<shell::invoke_answer>>();
+    auto answer = answered->get_future();
+    dispatch_command(
+        {name, std::move(args), "main", app_, shell::reply_once([answered](shell::invoke_answer a) {
+           answered->set_value(std::move(a));
+         })});
+    return answer;
   }
   bool proxy_enabled() const {
     const auto values = testing::proxy_values(root_->path() / "state" / "com.nimbra.dev");
@@ -67,8 +81,9 @@ TEST_F(quit_job, waits_while_another_task_holds_the_xray_holder) {
   holding.get_future().wait();
 
   auto quit = std::async(std::launch::async, [] { platform::block_on(cleanup_before_quit()); });
-  ASSERT_TRUE(testing::eventually([&] { return tail(1) == strings{"Reseting system proxy"}; }));
-  EXPECT_EQ(quit.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_TRUE(testing::eventually([] { return xray::XRAY_PROCESS.waiting() == 1; }))
+      << xray::XRAY_PROCESS.waiting() << " tasks wait for the Xray holder";
+  EXPECT_EQ(quit.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   EXPECT_TRUE(testing::process_running(run.pid));
   EXPECT_EQ(tail(1), strings{"Reseting system proxy"});
 
@@ -100,6 +115,37 @@ TEST_F(quit_job, afterwards_no_core_is_started_and_no_proxy_set) {
                      "ERROR: The program is quitting, not starting xray", "Setting system proxy"}));
 }
 
+// How a command and the quit job met in one round, read from the order of their log lines and
+// from whether the command got through: only what the command's body and the job did counts, not
+// the time the call takes to reach the body and to bring the answer back.
+enum class meeting { raced, quit_too_early, quit_too_late, unclear };
+
+// `quit` is where the job's first line stands, `first` the command's first line, and `last` the
+// command's last line before it is through (for a command without one, its first). A command that
+// got through took what the job closes before the job did: when the job's first line stands
+// before `last`, both ran at once. A command that the job turned away did so after its first
+// line: when that line stands before the job's, both ran at once. Any other order may have been
+// one after the other, and says which way the job missed.
+meeting meeting_of(const shell::invoke_answer& answer, std::size_t quit, std::size_t first,
+                   std::size_t last) {
+  if (answer.ok) {
+    return quit < last ? meeting::raced : meeting::quit_too_late;
+  }
+  const auto& refusal = answer.value;
+  if (!refusal.is_string() ||
+      !refusal.get<std::string>().starts_with("ERROR: The program is quitting")) {
+    return meeting::unclear;
+  }
+  return first < quit ? meeting::raced : meeting::quit_too_early;
+}
+
+// Returns where the first line that begins with `start` stands, or the number of lines.
+std::size_t line_of(const strings& lines, std::string_view start) {
+  const auto found = std::find_if(lines.begin(), lines.end(),
+                                  [&](const std::string& line) { return line.starts_with(start); });
+  return static_cast<std::size_t>(found - lines.begin());
+}
+
 // A start and a set_proxy race the quit job, which begins at a random moment before, during or
 // after them. Whichever comes first, every round must end with the proxy off and no core left.
 TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
@@ -110,94 +156,109 @@ TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
 #else
   constexpr int rounds = 40;
 #endif
+#if defined(__SANITIZE_THREAD__)
+  // Its runs share the machine with the other sanitizer builds: more aimed rounds to meet the short
+  // body of set_proxy.
+  constexpr int most_rounds = 8 * rounds;
+#else
+  constexpr int most_rounds = 4 * rounds;
+#endif
   // The moments are spread over the time that the two commands take in this build, once warm.
-  // How long each one takes alone aims the extra rounds below.
   std::int64_t span = 0;
-  std::int64_t start_us = 0;
-  std::int64_t set_us = 0;
-  const auto us_since = [](std::chrono::steady_clock::time_point began) {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                 began)
-        .count();
-  };
   for (int warm_up = 0; warm_up < 2; ++warm_up) {
     testing::open_after_quit();
     const auto began = std::chrono::steady_clock::now();
-    auto start = std::async(std::launch::async, [&] {
-      const bool ok = invoke("start", {{"server", "example.org"}}).ok;
-      start_us = us_since(began);
-      return ok;
-    });
-    ASSERT_TRUE(invoke("set_proxy").ok);
-    set_us = us_since(began);
-    ASSERT_TRUE(start.get());
-    span = us_since(began);
+    auto start = send("start", {{"server", "example.org"}});
+    auto set = send("set_proxy");
+    ASSERT_TRUE(start.get().ok);
+    ASSERT_TRUE(set.get().ok);
+    span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 began)
+               .count();
     platform::block_on(cleanup_before_quit());
   }
 
   std::mt19937 random(20261215);
-  std::uniform_int_distribution<std::int64_t> quit_after_us(-span, span);
   int proxy_left_on = 0;
   int cores_left = 0;
   int starts_through = 0;
   int sets_through = 0;
-  // Rounds in which the quit job began while the command was under way: the race itself.
+  // Rounds in which the quit job ran while the command's body did: the race itself.
   int starts_raced = 0;
   int sets_raced = 0;
-  using clock = std::chrono::steady_clock;
-  struct span_of_call {
-    clock::time_point began;
-    clock::time_point ended;
-    bool ok = false;
-    bool holds(clock::time_point moment) const { return began < moment && moment < ended; }
+  // Random moments may miss the short time a body runs. Each round that missed a command tells
+  // whether the job came too early or too late for it, which narrows the moments left for it to
+  // those between; until each command has raced once, further rounds begin the job within them.
+  // A later round may contradict an earlier one, as the time to reach a body varies: the moments
+  // between the two are kept then, and never fewer than the span's sixty-fourth.
+  struct aim {
+    std::int64_t early;
+    std::int64_t late;
+    void learn(meeting met, std::int64_t offset, std::int64_t span) {
+      if (met == meeting::quit_too_early) {
+        early = std::max(early, offset);
+      } else if (met == meeting::quit_too_late) {
+        late = std::min(late, offset);
+      }
+      if (early > late) {
+        std::swap(early, late);
+      }
+      const auto room = span / 64;
+      if (late - early < room) {
+        const auto middle = early + (late - early) / 2;
+        early = middle - room / 2;
+        late = middle + room / 2;
+      }
+    }
   };
-  const auto timed = [](auto call) {
-    span_of_call call_span;
-    call_span.began = clock::now();
-    call_span.ok = call().ok;
-    call_span.ended = clock::now();
-    return call_span;
-  };
-  // Random moments may miss the time a short command is under way; until each command has raced
-  // once, further rounds begin the quit job within the time that command takes.
+  aim start_aim{-span, span};
+  aim set_aim{-span, span};
   const auto aimed_offset = [&] {
-    const auto within = sets_raced == 0 ? set_us : start_us;
-    return std::uniform_int_distribution<std::int64_t>(0, within)(random);
+    const auto& at = sets_raced == 0 ? set_aim : start_aim;
+    return std::uniform_int_distribution<std::int64_t>(at.early, at.late)(random);
   };
+  std::uniform_int_distribution<std::int64_t> quit_after_us(-span, span);
+  platform::async_runtime quit_runtime(1);
   int round = 0;
-  for (; round < rounds || ((starts_raced == 0 || sets_raced == 0) && round < 4 * rounds);
+  for (; round < rounds || ((starts_raced == 0 || sets_raced == 0) && round < most_rounds);
        ++round) {
     testing::open_after_quit();
-    const auto offset =
-        std::chrono::microseconds(round < rounds ? quit_after_us(random) : aimed_offset());
+    new_log_lines();
+    const auto offset = round < rounds ? quit_after_us(random) : aimed_offset();
+    // No thread is made between the moments: the calls go to the command runtime, the quit job
+    // to a runtime of its own that is already running.
     std::future<void> quit;
-    clock::time_point quit_began;
     const auto begin_quit = [&] {
-      quit = std::async(std::launch::async, [&quit_began] {
-        quit_began = clock::now();
-        platform::block_on(cleanup_before_quit());
-      });
+      quit = boost::asio::co_spawn(quit_runtime.executor(), cleanup_before_quit(),
+                                   boost::asio::use_future);
     };
-    if (offset.count() < 0) {
+    if (offset < 0) {
       begin_quit();
-      std::this_thread::sleep_for(-offset);
+      std::this_thread::sleep_for(std::chrono::microseconds(-offset));
     }
-    auto start = std::async(std::launch::async, [&] {
-      return timed([this] { return invoke("start", {{"server", "example.org"}}); });
-    });
-    auto set = std::async(std::launch::async,
-                          [&] { return timed([this] { return invoke("set_proxy"); }); });
-    if (offset.count() >= 0) {
-      std::this_thread::sleep_for(offset);
+    auto start = send("start", {{"server", "example.org"}});
+    auto set = send("set_proxy");
+    if (offset >= 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(offset));
       begin_quit();
     }
     quit.get();
-    const auto start_span = start.get();
-    const auto set_span = set.get();
-    starts_through += start_span.ok ? 1 : 0;
-    sets_through += set_span.ok ? 1 : 0;
-    starts_raced += start_span.holds(quit_began) ? 1 : 0;
-    sets_raced += set_span.holds(quit_began) ? 1 : 0;
+    const auto started = start.get();
+    const auto was_set = set.get();
+    starts_through += started.ok ? 1 : 0;
+    sets_through += was_set.ok ? 1 : 0;
+
+    const auto lines = new_log_lines();
+    const auto quit_line = line_of(lines, "Reseting system proxy");
+    const auto set_line = line_of(lines, "Setting system proxy");
+    // With TUN on, a start that gets through ends with singbox's result.
+    const auto start_met = meeting_of(started, quit_line, line_of(lines, "Starting example.org"),
+                                      line_of(lines, "START: TUN result: "));
+    const auto set_met = meeting_of(was_set, quit_line, set_line, set_line);
+    starts_raced += start_met == meeting::raced ? 1 : 0;
+    sets_raced += set_met == meeting::raced ? 1 : 0;
+    start_aim.learn(start_met, offset, span);
+    set_aim.learn(set_met, offset, span);
 
     proxy_left_on += proxy_enabled() ? 1 : 0;
     cores_left +=

@@ -213,7 +213,7 @@ def main() -> int:
             failed += 1
             print(f"FAIL {test.__name__}: {failure!r}", flush=True)
     print(f"{passed} passed, {failed} failed")
-    return 0 if failed == 0 else 1
+    return 0 if failed == 0 and passed > 0 else 1
 
 
 if __name__ == "__main__":

@@ -34,7 +34,11 @@ add_test(NAME journeys_left_nothing
   COMMAND ${NIMBRA_SYSTEM_PYTHON} ${journey_sources}/left_nothing.py ${journey_dir})
 set_tests_properties(journeys_left_nothing PROPERTIES LABELS journeys FIXTURES_CLEANUP journeys)
 
-# The shipped program never lets a WebDriver session in: it does not even link the call.
+# The shipped program never lets a WebDriver session in: it does not even link the call. A failed
+# nm, or one that lists nothing, fails the test too.
+set(no_automation_call [=[
+symbols=$(nm -D --undefined-only "$1") && [ -n "$symbols" ] &&
+  ! printf '%s\n' "$symbols" | grep automation]=])
 add_test(NAME shipped_program_has_no_automation
-  COMMAND sh -c "! nm -D --undefined-only \"$1\" | grep -q automation" sh $<TARGET_FILE:nimbra>)
+  COMMAND sh -c "${no_automation_call}" sh $<TARGET_FILE:nimbra>)
 set_tests_properties(shipped_program_has_no_automation PROPERTIES LABELS journeys)

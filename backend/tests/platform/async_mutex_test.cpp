@@ -1,4 +1,7 @@
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,6 +68,40 @@ TEST(async_mutex, serves_waiters_first_come_first_served) {
   }
   runtime.join();
   EXPECT_EQ(order, (std::vector<int>{-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+asio::awaitable<void> hold_until(async_mutex& mutex, std::promise<void>* held,
+                                 std::shared_future<void> release) {
+  auto guard = co_await mutex.lock();
+  held->set_value();
+  release.wait();
+}
+
+TEST(async_mutex, counts_the_tasks_queued_behind_its_holder) {
+  async_mutex mutex;
+  std::vector<int> order;
+  std::promise<void> held;
+  std::promise<void> release;
+  async_runtime holder(1);
+  asio::co_spawn(holder.executor(), hold_until(mutex, &held, release.get_future().share()),
+                 asio::detached);
+  held.get_future().wait();
+  EXPECT_EQ(mutex.waiting(), 0u);
+  async_runtime runtime(1);
+  for (int i = 0; i < 3; ++i) {
+    asio::co_spawn(runtime.executor(), take_in_turn(mutex, order, i), asio::detached);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (mutex.waiting() < 3 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(mutex.waiting(), 3u);
+  EXPECT_TRUE(order.empty());
+  release.set_value();
+  holder.join();
+  runtime.join();
+  EXPECT_EQ(mutex.waiting(), 0u);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
 }
 
 TEST(async_holder, makes_its_value_on_first_use_only) {

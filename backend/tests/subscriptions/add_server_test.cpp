@@ -1,6 +1,4 @@
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +10,7 @@
 #include "import_fixture.h"
 
 #include "platform/async_runtime.h"
+#include "support/fake_cores.h"
 #include "xray/core_process.h"
 #include "xray/share_link.h"
 
@@ -188,7 +187,8 @@ TEST_F(add_server, two_calls_sent_at_once_never_interleave) {
     locked.get_future().wait();
     answers.push_back(send("add_server", {{"s", "trojan://p@one.example:443#one"}}));
     answers.push_back(send("add_server", {{"s", "trojan://p@two.example:443#two"}}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(testing::eventually([] { return XRAY_PROCESS.waiting() == 2; }))
+        << XRAY_PROCESS.waiting() << " calls wait for the Xray holder";
     EXPECT_FALSE(std::filesystem::exists(servers_dir() / "one.example.json"));
     EXPECT_FALSE(std::filesystem::exists(servers_dir() / "two.example.json"));
     release.set_value();
