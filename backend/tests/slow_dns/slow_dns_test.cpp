@@ -46,6 +46,10 @@ class slow_dns : public testing::started_app {
  protected:
   void SetUp() override {
     if (std::getenv("NIMBRA_SLOW_DNS") == nullptr) {
+      // The suite's entries run behind with_slow_dns, so there its absence is a fault.
+      if (std::getenv("NIMBRA_SLOW_DNS_REQUIRED") != nullptr) {
+        FAIL() << "the entry's runner, with_slow_dns, did not give its resolver";
+      }
       GTEST_SKIP() << "needs the resolver of with_slow_dns";
     }
     started_app::SetUp();
