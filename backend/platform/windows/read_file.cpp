@@ -4,8 +4,12 @@
 
 #include <array>
 #include <cerrno>
+#include <functional>
+#include <mutex>
+#include <utility>
 
 #include "platform/open_retry.h"
+#include "platform/sharing_refusal_hook.h"
 
 namespace nimbra::platform {
 namespace {
@@ -36,12 +40,38 @@ opened open_for_reading(const std::filesystem::path& path) {
   return {file, file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS};
 }
 
+struct refusal_hook {
+  std::mutex lock;
+  std::function<void()> hook;
+};
+
+refusal_hook& refusal() {
+  static refusal_hook held;
+  return held;
+}
+
+bool held_by_another(const opened& o) {
+  if (o.error != ERROR_SHARING_VIOLATION) {
+    return false;
+  }
+  auto& r = refusal();
+  std::lock_guard lock(r.lock);
+  if (r.hook) {
+    r.hook();
+  }
+  return true;
+}
+
 }  // namespace
 
+void on_sharing_refusal_for_testing(std::function<void()> hook) {
+  auto& r = refusal();
+  std::lock_guard lock(r.lock);
+  r.hook = std::move(hook);
+}
+
 expected<std::string, int> read_whole_file(const std::filesystem::path& path) {
-  const opened open =
-      retry_while_held([&] { return open_for_reading(path); },
-                       [](const opened& o) { return o.error == ERROR_SHARING_VIOLATION; });
+  const opened open = retry_while_held([&] { return open_for_reading(path); }, held_by_another);
   if (open.file == INVALID_HANDLE_VALUE) {
     return unexpected(errno_of(open.error));
   }

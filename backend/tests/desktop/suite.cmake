@@ -9,7 +9,7 @@ set(with_display ${CMAKE_CURRENT_SOURCE_DIR}/support/with_display)
 nimbra_embed_assets(desktop_test_page FOLDER ${dir}/page)
 target_link_libraries(${suite}_tests PRIVATE nimbra_app desktop_test_page nimbra_pictures
   PkgConfig::NIMBRA_GTK)
-set_target_properties(${suite}_tests PROPERTIES CROSSCOMPILING_EMULATOR ${with_display})
+set(suite_runner ${with_display})
 
 # The tests of a display without a tray host run there alone. The display is made for them, so a
 # skip here (NIMBRA_TRAY_HOST not arriving) is a failure, as is no test.

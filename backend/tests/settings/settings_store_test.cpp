@@ -16,6 +16,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/sharing_refusal_hook.h"
 #endif
 
 namespace nimbra::config {
@@ -271,12 +273,19 @@ TEST_F(settings_store, a_file_held_for_a_moment_is_read_once_it_is_free) {
   const HANDLE held = CreateFileW(config_file().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  std::thread release([held] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    CloseHandle(held);
+  // Released only once the read has been refused, so it is read by a retry.
+  int refusals = 0;
+  platform::on_sharing_refusal_for_testing([&] {
+    if (refusals++ == 0) {
+      CloseHandle(held);
+    }
   });
   const auto answer = invoke("is_tun");
-  release.join();
+  platform::on_sharing_refusal_for_testing({});
+  if (refusals == 0) {
+    CloseHandle(held);
+  }
+  EXPECT_EQ(refusals, 1);
   ASSERT_TRUE(answer.ok) << answer.value;
   EXPECT_EQ(answer.value, true);
   EXPECT_EQ(read_file(config_file()), settings);

@@ -53,6 +53,10 @@ class slow_dns : public testing::started_app {
  protected:
   void SetUp() override {
     if (std::getenv("NIMBRA_SLOW_DNS") == nullptr) {
+      // ctest's entries run behind with_slow_dns and say so: there a missing resolver is a fault.
+      if (std::getenv("NIMBRA_SLOW_DNS_REQUIRED") != nullptr) {
+        FAIL() << "the entry's runner, with_slow_dns, did not give its resolver";
+      }
       GTEST_SKIP() << "needs the resolver of with_slow_dns";
     }
     started_app::SetUp();
