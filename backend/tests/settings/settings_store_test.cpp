@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <system_error>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
