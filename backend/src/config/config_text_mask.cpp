@@ -92,12 +92,15 @@ class masker {
 
 }  // namespace
 
-std::string mask_settings_text(std::string_view json_text) {
-  return masker(json_text).run();
+std::string mask_settings_text(std::string_view json_object_text) {
+  return masker(json_object_text).run();
 }
 
-std::string describe_unparsed_settings_text(std::string_view text) {
-  return "[" + std::to_string(text::count_characters(text)) + " characters that do not parse]";
+std::string describe_settings_text_by_length(std::string_view text) {
+  std::string out = "[";
+  out.append(std::to_string(text::count_characters(text)))
+      .append(" characters, not a JSON object]");
+  return out;
 }
 
 }  // namespace nimbra::config

@@ -5,12 +5,14 @@
 
 namespace nimbra::config {
 
-// Returns a settings text that parses as JSON for the log: every text inside the value of the
-// top-level "sub" and of the top-level "manual_servers" masked, everything else exactly as read.
-std::string mask_settings_text(std::string_view json_text);
+// Returns a settings text that parses as a JSON object for the log: every text inside the value of
+// the top-level "sub" and of the top-level "manual_servers" masked, everything else exactly as
+// read.
+std::string mask_settings_text(std::string_view json_object_text);
 
-// Returns what the log shows of a settings text that does not parse: its length alone, since no
-// piece of it can be told apart for sure from the subscription or a hand-added link.
-std::string describe_unparsed_settings_text(std::string_view text);
+// Returns what the log shows of any other settings text: its length alone, since no piece of a
+// text that does not parse, or of a value that stands where the document should, can be told
+// apart for sure from the subscription or a hand-added link.
+std::string describe_settings_text_by_length(std::string_view text);
 
 }  // namespace nimbra::config

@@ -117,8 +117,9 @@ expected<nlohmann::json> load_config() {
     return unexpected(std::move(text).error());
   }
   auto document = parse_settings_text(*text);
-  log::info(log_target, "CONFIG: " + (document ? mask_settings_text(*text)
-                                               : describe_unparsed_settings_text(*text)));
+  log::info(log_target, "CONFIG: " + (document && document->is_object()
+                                          ? mask_settings_text(*text)
+                                          : describe_settings_text_by_length(*text)));
   if (!document) {
     log::error(log_target, "Could not parse config: " + text::log_safe(document.error()));
     return nlohmann::json();

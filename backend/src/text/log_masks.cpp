@@ -8,17 +8,41 @@ namespace {
 
 constexpr std::string_view mask = "***";
 
+// Whether the character may stand in a host name: a letter, a digit, ".", "-", "_", or a byte of
+// a name written in other scripts.
+bool host_character(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' ||
+         u == '-' || u == '_' || u >= 0x80;
+}
+
+// Returns the length of the prefix of `text` whose characters all pass `keep`.
+template <typename Keep>
+std::size_t prefix_length(std::string_view text, Keep keep) {
+  std::size_t length = 0;
+  while (length < text.size() && keep(text[length])) {
+    ++length;
+  }
+  return length;
+}
+
 // Returns the host of an address without its scheme: no user information, port, path, query or
-// fragment; an IPv6 literal keeps its brackets.
+// fragment; an IPv6 literal keeps its brackets. The host ends at the first character that cannot
+// stand in one, so a token typed after it with a blank or a backslash stays out.
 std::string_view address_host(std::string_view rest) {
   rest = rest.substr(0, rest.find_first_of("/?#"));
   if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
     rest.remove_prefix(at + 1);
   }
   if (rest.starts_with('[')) {
-    return rest.substr(0, rest.find(']') + 1);
+    const auto digits = prefix_length(rest.substr(1), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+             c == ':' || c == '.';
+    });
+    return rest.size() > digits + 1 && rest[digits + 1] == ']' ? rest.substr(0, digits + 2)
+                                                               : std::string_view();
   }
-  return rest.substr(0, rest.find(':'));
+  return rest.substr(0, prefix_length(rest, host_character));
 }
 
 }  // namespace

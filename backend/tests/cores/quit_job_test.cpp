@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -126,25 +127,58 @@ enum class meeting { raced, quit_too_early, quit_too_late, unclear };
 // before `last`, both ran at once. A command that the job turned away did so after its first
 // line: when that line stands before the job's, both ran at once. Any other order may have been
 // one after the other, and says which way the job missed.
-meeting meeting_of(const shell::invoke_answer& answer, std::size_t quit, std::size_t first,
-                   std::size_t last) {
+meeting meeting_of(const shell::invoke_answer& answer, std::optional<std::size_t> quit,
+                   std::optional<std::size_t> first, std::optional<std::size_t> last) {
+  // A line that is missing tells nothing of the order.
+  if (!quit || !first || !last) {
+    return meeting::unclear;
+  }
   if (answer.ok) {
-    return quit < last ? meeting::raced : meeting::quit_too_late;
+    return *quit < *last ? meeting::raced : meeting::quit_too_late;
   }
   const auto& refusal = answer.value;
   if (!refusal.is_string() ||
       !refusal.get<std::string>().starts_with("ERROR: The program is quitting")) {
     return meeting::unclear;
   }
-  return first < quit ? meeting::raced : meeting::quit_too_early;
+  return *first < *quit ? meeting::raced : meeting::quit_too_early;
 }
 
-// Returns where the first line that begins with `start` stands, or the number of lines.
-std::size_t line_of(const strings& lines, std::string_view start) {
+// Returns where the first line that begins with `start` stands.
+std::optional<std::size_t> line_of(const strings& lines, std::string_view start) {
   const auto found = std::find_if(lines.begin(), lines.end(),
                                   [&](const std::string& line) { return line.starts_with(start); });
+  if (found == lines.end()) {
+    return std::nullopt;
+  }
   return static_cast<std::size_t>(found - lines.begin());
 }
+
+// Random moments may miss the short time a body runs. Each round that missed a command tells
+// whether the job came too early or too late for it, which narrows the moments left for it to
+// those between (offsets in microseconds from the calls). A later round may contradict an earlier
+// one, as the time to reach a body varies: the moments between the two are kept then, and never
+// fewer than the span's sixty-fourth.
+struct aim {
+  std::int64_t early;
+  std::int64_t late;
+  void learn(meeting met, std::int64_t offset, std::int64_t span) {
+    if (met == meeting::quit_too_early) {
+      early = std::max(early, offset);
+    } else if (met == meeting::quit_too_late) {
+      late = std::min(late, offset);
+    }
+    if (early > late) {
+      std::swap(early, late);
+    }
+    const auto room = span / 64;
+    if (late - early < room) {
+      const auto middle = early + (late - early) / 2;
+      early = middle - room / 2;
+      late = middle + room / 2;
+    }
+  }
+};
 
 // A start and a set_proxy race the quit job, which begins at a random moment before, during or
 // after them. Whichever comes first, every round must end with the proxy off and no core left.
@@ -186,31 +220,8 @@ TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
   // Rounds in which the quit job ran while the command's body did: the race itself.
   int starts_raced = 0;
   int sets_raced = 0;
-  // Random moments may miss the short time a body runs. Each round that missed a command tells
-  // whether the job came too early or too late for it, which narrows the moments left for it to
-  // those between; until each command has raced once, further rounds begin the job within them.
-  // A later round may contradict an earlier one, as the time to reach a body varies: the moments
-  // between the two are kept then, and never fewer than the span's sixty-fourth.
-  struct aim {
-    std::int64_t early;
-    std::int64_t late;
-    void learn(meeting met, std::int64_t offset, std::int64_t span) {
-      if (met == meeting::quit_too_early) {
-        early = std::max(early, offset);
-      } else if (met == meeting::quit_too_late) {
-        late = std::min(late, offset);
-      }
-      if (early > late) {
-        std::swap(early, late);
-      }
-      const auto room = span / 64;
-      if (late - early < room) {
-        const auto middle = early + (late - early) / 2;
-        early = middle - room / 2;
-        late = middle + room / 2;
-      }
-    }
-  };
+  // Until each command has raced once, further rounds begin the job within the moments its aim
+  // keeps.
   aim start_aim{-span, span};
   aim set_aim{-span, span};
   const auto aimed_offset = [&] {

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #endif
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,13 +15,6 @@ namespace nimbra::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string mode_of(const fs::path& path) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o",
-                static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask));
-  return text;
-}
 
 TEST(private_folder, makes_each_missing_folder_the_owners_alone_and_leaves_the_others_as_they_are) {
 #ifdef _WIN32
@@ -56,7 +48,7 @@ TEST(private_folder, makes_each_missing_folder_the_owners_alone_and_leaves_the_o
       {made, "0700"},
   };
   for (const auto& r : rows) {
-    EXPECT_EQ(mode_of(r.folder), r.mode) << r.folder;
+    EXPECT_EQ(testing::mode_text(r.folder), r.mode) << r.folder;
   }
 #endif
 }

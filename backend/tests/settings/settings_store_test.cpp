@@ -137,12 +137,12 @@ TEST_F(settings_store, a_text_the_reader_refuses_reads_as_null_and_is_kept_besid
 }
 
 // The ways a hand edit breaks the file. Whatever it holds, the log shows the length of a text
-// that does not parse and the position where reading stopped, never a piece of the file.
-TEST_F(settings_store, a_text_that_does_not_parse_shows_no_piece_of_the_file_in_the_log) {
+// that is not a settings object and the position where reading stopped, never a piece of the file.
+TEST_F(settings_store, a_text_that_is_not_a_settings_object_shows_no_piece_of_the_file_in_the_log) {
   struct row {
     const char* name;
     std::string text;
-    const char* position;
+    const char* position;  // where reading stopped; none for a value that parses
   };
   const std::string link = "vless://UUID-5ecret@h.example:443#n";
   const std::string address = "https://s.example/T0KEN";
@@ -172,23 +172,28 @@ TEST_F(settings_store, a_text_that_does_not_parse_shows_no_piece_of_the_file_in_
       {"megabytes of pasted text, more than a regular expression can walk",
        "{\"sub\": \"" + address + std::string(2'000'000, 'A') + "\x01\"}",
        " at line 1 column 2000033"},
+      {"the address as the whole file", R"(")" + address + R"(")", nullptr},
+      {"the links without their key", R"([")" + link + R"("])", nullptr},
+      {"the settings inside an array", R"([{"sub":")" + address + R"("}])", nullptr},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     write_file(config_file(), r.text);
     new_log_lines();
-    EXPECT_EQ(*load_config(), json());
+    EXPECT_EQ(load_config()->is_null(), r.position != nullptr);
     EXPECT_EQ(read_file(config_file()), r.text);
     const auto lines = new_log_lines();
     const auto count = std::to_string(text::count_characters(r.text));
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "CONFIG: [" + count + " characters that do not parse]"),
+                        "CONFIG: [" + count + " characters, not a JSON object]"),
               lines.end());
     const auto failure = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
       return l.starts_with("Could not parse config: ");
     });
-    ASSERT_NE(failure, lines.end());
-    EXPECT_TRUE(failure->ends_with(r.position)) << *failure;
+    if (r.position != nullptr) {
+      ASSERT_NE(failure, lines.end());
+      EXPECT_TRUE(failure->ends_with(r.position)) << *failure;
+    }
     for (const auto& line : lines) {
       for (const char* secret : {"T0KEN", "5ecret", "AAAAAAAAAA", "\xE2"}) {
         EXPECT_EQ(line.find(secret), std::string::npos) << line;

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #endif
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,13 +23,6 @@ using nlohmann::json;
 constexpr std::string_view no_modes = "needs POSIX file modes, which Windows lacks";
 
 // Returns the mode as ls and chmod write it, such as "0600".
-std::string mode_of(const fs::path& path) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o",
-                static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask));
-  return text;
-}
-
 // Starts the program under a umask that closes nothing, so that every mode seen is the program's.
 class private_files : public testing::started_app {
  protected:
@@ -62,7 +54,8 @@ TEST_F(private_files, folders_made_are_the_owners_alone_and_every_saved_file_is_
   GTEST_SKIP() << no_modes;
 #else
   ASSERT_TRUE(invoke("add_server", {{"s", "trojan://pass-a@a.example:443?security=tls#A"}}).ok);
-  EXPECT_EQ(mode_of(config_file()), "0600") << "the settings as their first save made them";
+  EXPECT_EQ(testing::mode_text(config_file()), "0600")
+      << "the settings as their first save made them";
   ASSERT_TRUE(invoke("set_proxy").ok);
   testing::https_test_server server;
   server.trust();
@@ -92,7 +85,7 @@ TEST_F(private_files, folders_made_are_the_owners_alone_and_every_saved_file_is_
   rows.push_back({"the server file", data_dir() / "servers" / servers.front(), "0600"});
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(mode_of(r.path), r.mode) << r.path;
+    EXPECT_EQ(testing::mode_text(r.path), r.mode) << r.path;
   }
 #endif
 }
@@ -117,7 +110,7 @@ TEST_F(private_files, a_save_never_leaves_the_settings_more_open_than_before) {
     fs::permissions(config_file(), static_cast<fs::perms>(r.before));
     ASSERT_TRUE(invoke("enable_tun").ok);
     EXPECT_EQ(json::parse(testing::read_file(config_file()))["is_tun"], true);
-    EXPECT_EQ(mode_of(config_file()), r.after);
+    EXPECT_EQ(testing::mode_text(config_file()), r.after);
     ASSERT_TRUE(invoke("disable_tun").ok);
   }
 #endif

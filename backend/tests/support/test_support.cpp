@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -85,6 +86,14 @@ bool running_under_wine() {
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string mode_text(const std::filesystem::path& path) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o",
+                static_cast<unsigned>(std::filesystem::status(path).permissions() &
+                                      std::filesystem::perms::mask));
+  return text;
 }
 
 void write_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -39,6 +39,9 @@ bool running_under_wine();
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 
+// Returns the permission bits of the file or folder as four octal digits, such as "0600".
+std::string mode_text(const std::filesystem::path& path);
+
 // Returns the names of the folder's entries, sorted.
 std::vector<std::string> entries_of(const std::filesystem::path& folder);
 
