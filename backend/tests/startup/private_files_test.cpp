@@ -22,7 +22,6 @@ using nlohmann::json;
 
 constexpr std::string_view no_modes = "needs POSIX file modes, which Windows lacks";
 
-// Returns the mode as ls and chmod write it, such as "0600".
 // Starts the program under a umask that closes nothing, so that every mode seen is the program's.
 class private_files : public testing::started_app {
  protected:
