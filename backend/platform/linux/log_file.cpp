@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/linux/private_file.h"
+
 namespace nimbra::platform {
 namespace {
 
@@ -34,7 +36,7 @@ class posix_log_file final : public log_file {
 }  // namespace
 
 expected<std::unique_ptr<log_file>> log_file::create_truncated(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+  const int fd = open_private_file(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
   if (fd < 0) {
     return unexpected(std::string(std::strerror(errno)));
   }

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/file_replace.h"
+#include "platform/linux/private_file.h"
 #include "platform/private_folder.h"
 #include "platform/read_file.h"
 
@@ -164,7 +165,7 @@ bool internet_set_option(std::uint32_t option) {
   }
   make_private_folders(*folder);
   const auto file = *folder / "wininet.log";
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd = open_private_file(file, O_WRONLY | O_CREAT | O_APPEND);
   if (fd < 0) {
     return false;
   }

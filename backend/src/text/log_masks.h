@@ -9,12 +9,15 @@ namespace nimbra::text {
 // Returns the share link with its user id (between the first "://" and the last "@" after it)
 // replaced by a mask; a link with no "@" after its "://" has everything up to its name masked.
 // A link without "://" before its first "@" has everything before its last "@" masked; text with
-// neither is returned unchanged. A link with several "@"s may lose more than its user id to the
-// mask (a name holding an "@" takes its host with it), never less.
+// neither (such as a payload pasted without its scheme) is shown by its length alone. A link with
+// several "@"s may lose more than its user id to the mask (a name holding an "@" takes its host
+// with it), never less. In the query, the value of every credential (a key naming a password, an
+// auth key or a token) is masked as well; the other parameters stay.
 std::string mask_share_link(std::string_view link);
 
-// Returns a subscription for the log: an address as its scheme and host alone (no user
-// information, port or path), anything else (pasted Base64 text) as its length in characters.
+// Returns a subscription for the log: a web address (http or https, in any case) as its scheme
+// and host alone (no user information, port or path), anything else (pasted Base64 text, a share
+// link pasted into the subscription's box) as its length in characters.
 std::string mask_subscription(std::string_view sub);
 
 // Returns Base64 content as its length in characters (UTF-8 code points).

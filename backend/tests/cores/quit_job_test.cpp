@@ -1,12 +1,10 @@
 #include <algorithm>
 #include <future>
-#include <memory>
 #include <optional>
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "main/command_table.h"
 #include "main/quit_job.h"
 #include "platform/async_runtime.h"
 #include "support/fake_cores.h"
@@ -25,17 +23,6 @@ class quit_job : public testing::app_with_fake_cores {
   strings tail(std::size_t count) {
     const auto lines = log();
     return {lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end()};
-  }
-  // Sends one call through the command table without waiting for its answer.
-  std::future<shell::invoke_answer> send(const std::string& name,
-                                         nlohmann::json args = nlohmann::json::object()) {
-    auto answered = std::make_shared<std::promise<shell::invoke_answer>>();
-    auto answer = answered->get_future();
-    dispatch_command(
-        {name, std::move(args), "main", app_, shell::reply_once([answered](shell::invoke_answer a) {
-           answered->set_value(std::move(a));
-         })});
-    return answer;
   }
   bool proxy_enabled() const {
     const auto values = testing::proxy_values(root_->path() / "state" / "com.nimbra.dev");

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "main/command_table.h"
 #include "support/test_support.h"
 
 namespace nimbra::config {
@@ -36,12 +35,7 @@ TEST_F(settings_concurrency, edits_sent_at_once_never_overwrite_each_other_nor_t
   std::vector<std::future<shell::invoke_answer>> answers;
   for (int i = 0; i < 100; ++i) {
     for (const char* name : {"enable_tun", "enable_clash"}) {
-      auto answered = std::make_shared<std::promise<shell::invoke_answer>>();
-      answers.push_back(answered->get_future());
-      main::dispatch_command({name, nlohmann::json::object(), "main", app_,
-                              shell::reply_once([answered](shell::invoke_answer a) {
-                                answered->set_value(std::move(a));
-                              })});
+      answers.push_back(send(name));
     }
   }
   for (auto& answer : answers) {

@@ -78,6 +78,8 @@ TEST_F(private_files, folders_made_are_the_owners_alone_and_every_saved_file_is_
       {"the state folder", state_dir(), "0700"},
       {"clash.yaml", data_dir() / "clash.yaml", "0600"},
       {"the registry stand-in", state_dir() / "registry.json", "0600"},
+      {"the WinINet stand-in's log", state_dir() / "wininet.log", "0600"},
+      {"the log file", log_file(), "0600"},
   };
   const auto servers = testing::entries_of(data_dir() / "servers");
   ASSERT_EQ(servers.size(), 1u);

@@ -331,6 +331,76 @@ TEST_F(add_sub, the_log_holds_no_user_id_token_or_base64_text) {
   EXPECT_EQ(log.find(content.substr(0, 16)), std::string::npos);
 }
 
+// What providers hand out, pasted where it does not belong or carrying a credential in its query.
+TEST_F(add_sub, what_a_user_pastes_never_reaches_the_log) {
+  const std::string vmess_payload =
+      to_base64(R"({"add":"v.example","id":"uid-5ecret-1","port":"443","ps":"V"})");
+  const std::string ss_payload = to_base64("aes-256-gcm:pw-5ecret-2@s.example:8388");
+  const std::string hysteria =
+      "hysteria2://uid-5ecret-3@hy.example:443?obfs=salamander&obfs-password=obfs-5ecret-3#H";
+  const std::string hysteria_shown =
+      "hysteria2://***@hy.example:443?obfs=salamander&obfs-password=***#H";
+  const auto length = [](const std::string& pasted) {
+    return "[" + std::to_string(pasted.size()) + " characters]";
+  };
+  struct row {
+    const char* name;
+    const char* command;
+    json args;
+    std::string shown;
+  };
+  const std::vector<row> rows = {
+      {"a vmess link in the subscription box",
+       "add_sub",
+       {{"sub", "vmess://" + vmess_payload}},
+       "Adding sub: " + length("vmess://" + vmess_payload)},
+      {"an ss link in the subscription box",
+       "add_sub",
+       {{"sub", "ss://" + ss_payload + "#S"}},
+       "Adding sub xray: " + length("ss://" + ss_payload + "#S")},
+      {"a vmess payload without its scheme",
+       "add_server",
+       {{"s", vmess_payload}},
+       "Adding server xray: " + length(vmess_payload)},
+      {"a subscription of such payloads",
+       "add_sub",
+       {{"sub", to_base64(vmess_payload)}},
+       "Parsed sub: " + length(vmess_payload)},
+      {"a credential in a link's query",
+       "add_server",
+       {{"s", hysteria}},
+       "Adding server xray: " + hysteria_shown},
+      {"the same link in a subscription",
+       "add_sub",
+       {{"sub", to_base64(hysteria)}},
+       "Parsed sub: " + hysteria_shown},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    invoke(r.command, r.args);
+    const auto lines = new_log_lines();
+    EXPECT_GE(count(lines, r.shown), 1u);
+    for (const auto& line : lines) {
+      EXPECT_EQ(line.find("5ecret"), std::string::npos) << line;
+      EXPECT_EQ(line.find(vmess_payload.substr(0, 12)), std::string::npos) << line;
+      EXPECT_EQ(line.find(ss_payload.substr(0, 12)), std::string::npos) << line;
+    }
+  }
+
+  // Among the hand-added links, it is masked in every settings text the import reads.
+  auto edited = settings();
+  edited["manual_servers"] = {hysteria};
+  testing::write_file(config_file(), edited.dump());
+  new_log_lines();
+  invoke("add_sub", {{"sub", to_base64(link_a)}});
+  std::size_t config_lines = 0;
+  for (const auto& line : new_log_lines()) {
+    EXPECT_EQ(line.find("5ecret"), std::string::npos) << line;
+    config_lines += line.starts_with("CONFIG: ") && line.find(hysteria_shown) != std::string::npos;
+  }
+  EXPECT_GE(config_lines, 2u);
+}
+
 // A hostile subscription: a carriage return and an escape sequence in a name, DEL and NULs.
 TEST_F(add_sub, hostile_lines_cannot_forge_log_lines_or_write_control_characters) {
   const std::string forged = "[00:00:09.000] (1) INFO   forged";
@@ -339,7 +409,7 @@ TEST_F(add_sub, hostile_lines_cannot_forge_log_lines_or_write_control_characters
 
   const auto lines = steps();
   EXPECT_EQ(count(lines, "Parsed sub: trojan://***@h.example:443#N\\x1b[2J\\r" + forged +
-                             "\\x7f\\n\\x00\\x00\\x00"),
+                             "\\x7f\\n[3 characters]"),
             1u);
   EXPECT_EQ(count(lines,
                   "Adding server xray: trojan://***@h.example:443#N\\x1b[2J\\r" + forged + "\\x7f"),
@@ -347,7 +417,7 @@ TEST_F(add_sub, hostile_lines_cannot_forge_log_lines_or_write_control_characters
   EXPECT_EQ(
       count(lines, R"({"N\u001b[2J\r)" + forged + R"(\x7f":{"domain":"h.example","port":443}})"),
       1u);
-  EXPECT_EQ(count(lines, "Adding server xray: \\x00\\x00\\x00"), 1u);
+  EXPECT_EQ(count(lines, "Adding server xray: [3 characters]"), 1u);
   EXPECT_EQ(count(lines, "forged"), 0u);
   const std::string log = testing::read_file(log_file());
   EXPECT_EQ(log.find_first_of(std::string("\r\x1b\x7f\0", 4)), std::string::npos);
@@ -357,12 +427,15 @@ TEST_F(add_sub, hostile_lines_cannot_forge_log_lines_or_write_control_characters
 
 TEST_F(add_sub, a_huge_hostile_line_is_logged_cut_with_the_count_of_what_was_left_out) {
   const std::size_t size = 4 << 20;
-  EXPECT_FALSE(import(to_base64(std::string(size, '\0'))));
-  std::string shown;
-  for (std::size_t i = 0; i < text::log_value_limit; ++i) {
-    shown += "\\x00";
+  // No "#": the line is refused after it is logged, before its entry would be.
+  EXPECT_FALSE(import(to_base64("trojan://p@h.example:443?x=" + std::string(size, '\0'))));
+  std::string shown = "trojan://***@h.example:443?x=";
+  const std::size_t total = shown.size() + size;
+  while (shown.size() < text::log_value_limit) {
+    shown += '\0';
   }
-  shown += "... [" + std::to_string(size - text::log_value_limit) + " characters left out]";
+  shown = text::log_safe(shown) + "... [" + std::to_string(total - text::log_value_limit) +
+          " characters left out]";
   const auto lines = steps();
   EXPECT_EQ(count(lines, "Parsed sub: " + shown), 1u);
   EXPECT_EQ(count(lines, "Adding server xray: " + shown), 1u);

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "main/command_table.h"
 #include "support/https_test_server.h"
 #include "support/test_support.h"
 
@@ -53,17 +51,6 @@ class app_fixture : public started_app {
 
   nlohmann::json server_file(const std::string& name) const {
     return nlohmann::json::parse(read_file(servers_dir() / name));
-  }
-
-  // Sends one call without waiting for its answer.
-  std::future<shell::invoke_answer> send(const std::string& name, nlohmann::json args = {}) {
-    auto answered = std::make_shared<std::promise<shell::invoke_answer>>();
-    auto answer = answered->get_future();
-    main::dispatch_command({name, args.is_null() ? nlohmann::json::object() : std::move(args),
-                            "main", app_, shell::reply_once([answered](shell::invoke_answer a) {
-                              answered->set_value(std::move(a));
-                            })});
-    return answer;
   }
 
   static std::size_t count(const std::vector<std::string>& lines, std::string_view line) {

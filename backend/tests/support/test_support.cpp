@@ -164,13 +164,17 @@ std::vector<std::string> started_app::new_log_lines() {
 }
 
 shell::invoke_answer started_app::invoke(const std::string& name, nlohmann::json args) {
-  std::promise<shell::invoke_answer> answered;
-  auto answer = answered.get_future();
+  return send(name, std::move(args)).get();
+}
+
+std::future<shell::invoke_answer> started_app::send(const std::string& name, nlohmann::json args) {
+  auto answered = std::make_shared<std::promise<shell::invoke_answer>>();
+  auto answer = answered->get_future();
   main::dispatch_command(
-      {name, std::move(args), "main", app_, shell::reply_once([&answered](shell::invoke_answer a) {
-         answered.set_value(std::move(a));
+      {name, std::move(args), "main", app_, shell::reply_once([answered](shell::invoke_answer a) {
+         answered->set_value(std::move(a));
        })});
-  return answer.get();
+  return answer;
 }
 
 }  // namespace nimbra::testing

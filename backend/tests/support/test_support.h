@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ class started_app : public ::testing::Test {
   // Sends one call through the command table and waits for its answer.
   shell::invoke_answer invoke(const std::string& name,
                               nlohmann::json args = nlohmann::json::object());
+  // Sends one call through the command table without waiting for its answer.
+  std::future<shell::invoke_answer> send(const std::string& name,
+                                         nlohmann::json args = nlohmann::json::object());
 
   std::unique_ptr<temp_dir> root_;
   std::filesystem::path data_dir_;
