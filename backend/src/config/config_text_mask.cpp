@@ -97,9 +97,10 @@ std::string mask_settings_text(std::string_view json_object_text) {
 }
 
 std::string describe_settings_text_by_length(std::string_view text) {
+  const auto count = text::count_characters(text);
   std::string out = "[";
-  out.append(std::to_string(text::count_characters(text)))
-      .append(" characters, not a JSON object]");
+  out.append(std::to_string(count))
+      .append(count == 1 ? " character, not a JSON object]" : " characters, not a JSON object]");
   return out;
 }
 

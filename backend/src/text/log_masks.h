@@ -6,13 +6,14 @@
 // How values that may carry credentials are written into log lines.
 namespace nimbra::text {
 
-// Returns the share link with its user id (between the first "://" and the last "@" after it)
+// Returns the share link with its user id (between the "://" after its scheme and the last "@")
 // replaced by a mask; a link with no "@" after its "://" has everything up to its name masked.
-// A link without "://" before its first "@" has everything before its last "@" masked; text with
-// neither (such as a payload pasted without its scheme) is shown by its length alone. A link with
-// several "@"s may lose more than its user id to the mask (a name holding an "@" takes its host
-// with it), never less. In the query, the value of every credential (a key naming a password, an
-// auth key or a token) is masked as well; the other parameters stay.
+// A link without a scheme has everything before its last "@" masked when a host and a port follow
+// that "@"; any other text (such as a payload pasted without its scheme) is shown by its length
+// alone. A link with several "@"s may lose more than its user id to the mask (a name holding an
+// "@" takes its host with it), never less. The value of every credential in the query (a key
+// naming a password, an auth key, a token or a seed, or a value holding one) is masked as well,
+// and so is what follows a "://" in the name; the other parameters stay.
 std::string mask_share_link(std::string_view link);
 
 // Returns a subscription for the log: a web address (http or https, in any case) as its scheme

@@ -387,15 +387,21 @@ TEST_F(add_sub, what_a_user_pastes_never_reaches_the_log) {
     }
   }
 
-  // Among the hand-added links, it is masked in every settings text the import reads.
+  // Stored in the settings, as a hand edit or an earlier version may have left them: masked in
+  // every settings text that the commands read, and where update_sub shows the subscription.
   auto edited = settings();
   edited["manual_servers"] = {hysteria};
+  edited["sub"] = "ss://" + ss_payload + "#S";
   testing::write_file(config_file(), edited.dump());
   new_log_lines();
+  invoke("update_sub");
   invoke("add_sub", {{"sub", to_base64(link_a)}});
+  const auto lines = new_log_lines();
+  EXPECT_EQ(count(lines, "Sub in config: " + length("ss://" + ss_payload + "#S")), 1u);
   std::size_t config_lines = 0;
-  for (const auto& line : new_log_lines()) {
+  for (const auto& line : lines) {
     EXPECT_EQ(line.find("5ecret"), std::string::npos) << line;
+    EXPECT_EQ(line.find(ss_payload.substr(0, 12)), std::string::npos) << line;
     config_lines += line.starts_with("CONFIG: ") && line.find(hysteria_shown) != std::string::npos;
   }
   EXPECT_GE(config_lines, 2u);
@@ -429,13 +435,13 @@ TEST_F(add_sub, a_huge_hostile_line_is_logged_cut_with_the_count_of_what_was_lef
   const std::size_t size = 4 << 20;
   // No "#": the line is refused after it is logged, before its entry would be.
   EXPECT_FALSE(import(to_base64("trojan://p@h.example:443?x=" + std::string(size, '\0'))));
-  std::string shown = "trojan://***@h.example:443?x=";
-  const std::size_t total = shown.size() + size;
-  while (shown.size() < text::log_value_limit) {
-    shown += '\0';
+  const std::string link_start = "trojan://***@h.example:443?x=";
+  std::string shown = link_start;
+  for (std::size_t i = link_start.size(); i < text::log_value_limit; ++i) {
+    shown += "\\x00";
   }
-  shown = text::log_safe(shown) + "... [" + std::to_string(total - text::log_value_limit) +
-          " characters left out]";
+  shown += "... [" + std::to_string(link_start.size() + size - text::log_value_limit) +
+           " characters left out]";
   const auto lines = steps();
   EXPECT_EQ(count(lines, "Parsed sub: " + shown), 1u);
   EXPECT_EQ(count(lines, "Adding server xray: " + shown), 1u);
