@@ -1,16 +1,20 @@
 // The share-link conversion on any link, by both sets of cutting rules: a converted link names a
-// file inside the servers folder, and its document and entry can be saved.
+// file inside the servers folder, and its document and entry can be saved. Its masks for the log
+// take any link, line or subscription as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "config/settings_document.h"
+#include "text/log_masks.h"
 #include "xray/share_link.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using nimbra::xray::LinkRules;
   const std::string_view link(reinterpret_cast<const char*>(data), size);
+  (void)nimbra::text::mask_link_lines(link);
+  (void)nimbra::text::mask_subscription(link);
   for (const auto rules : {LinkRules::Single, LinkRules::SubscriptionLine}) {
     const auto converted = nimbra::xray::share_link_to_outbound(link, rules);
     if (!converted) {
