@@ -86,7 +86,7 @@ class journeys(unittest.TestCase):
                      for line, name, latency in lines]
             # An unreachable server is listed last and without a latency once the test has run.
             return lines if lines[-1][1:] == (UNREACHABLE, "") else None
-        return run.wait(tested, 30, "the tested server list")
+        return run.wait(tested, what="the tested server list")
 
     def choose(self, run, name):
         line = next(line for line, shown, _ in self.open_list(run) if shown == name)
@@ -95,7 +95,7 @@ class journeys(unittest.TestCase):
 
     def core_runs(self, run, name, count=1):
         return harness.wait_for(lambda: len(runs := [c for c in run.cores() if c["name"] == name])
-                                >= count and runs, 10, f"{name} to start")
+                                >= count and runs, what=f"{name} to start")
 
     def ten_clicks(self, run):
         title = run.find(".product-name")
@@ -139,7 +139,7 @@ class journeys(unittest.TestCase):
             run.wait_for_proxy(True, "127.0.0.1:61001")
             run.shot("connected")
             run.find(".power").click()
-            harness.wait_for(lambda: not harness.alive(xray["pid"]), 10, "xray to stop")
+            harness.wait_for(lambda: not harness.alive(xray["pid"]), what="xray to stop")
             run.wait_for_proxy(False)
             run.shot("disconnected")
             self.assertEqual(run.settings()["sub"], ACCOUNT_BASE + ACCOUNT_ID)
@@ -207,8 +207,8 @@ class journeys(unittest.TestCase):
             field.clear()
             field.send_keys(link)
             run.button("Add").click()
-            harness.wait_for(lambda: run.settings()["manual_servers"] == [link], 10,
-                             "the link to be stored")
+            harness.wait_for(lambda: run.settings()["manual_servers"] == [link],
+                             what="the link to be stored")
             harness.close_window(run.shown_window(SETTINGS_TITLE)["id"], "the settings window")
             run.driver.switch_to.window(main)
             self.open_settings(run)

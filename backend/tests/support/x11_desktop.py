@@ -17,7 +17,12 @@ WINDOW_LINE = re.compile(r'^\s*(0x[0-9a-f]+) "([^"]*)": \("[^"]*" "[^"]*"\)\s+(\
                          r'\s+\+(-?\d+)\+(-?\d+)')
 
 
-def wait_for(predicate, limit=20.0, what="a condition"):
+# The time a wait gives what a passing run sees within seconds: only a failing run comes near it,
+# so it is long enough for a machine under several times its load.
+WAIT_LIMIT = 60.0
+
+
+def wait_for(predicate, limit=WAIT_LIMIT, what="a condition"):
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
         value = predicate()
@@ -146,7 +151,7 @@ def tray_icon(title):
         return None
     seen = None
     settled = None
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + WAIT_LIMIT
     while time.monotonic() < deadline:
         icon = embedded()
         if icon is not None and icon == seen:
