@@ -190,10 +190,13 @@ def test_screenshot_of_the_main_window(_program, real, artefacts):
         main = run.main_window()
         wait_for(lambda: map_state(main["id"]), what="the main window")
         time.sleep(3)  # the page's first paint
+        run.remember_helpers()
         subprocess.run(["import", "-window", main["id"], shot], check=True, timeout=WAIT_LIMIT)
         run.process.send_signal(signal.SIGTERM)
         code, _, err = run.wait()
         assert code == 0, err
+        # The web view's processes still write to the data folder as they end.
+        check_helpers_gone(run)
         assert os.path.getsize(shot) > 0
         print(f"screenshot of the main window: {shot}")
     finally:
