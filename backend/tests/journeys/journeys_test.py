@@ -73,8 +73,10 @@ class journeys(unittest.TestCase):
         if first_start:
             run.dialog("first-start-alert")
 
-    def open_list(self, run):
-        """Opens the server list once it is tested; returns its lines as (element, name, latency)."""
+    def open_list(self, run, holding=None):
+        """Opens the server list once it is tested (and holds the option `holding`); returns its
+        lines as (element, name, latency). The auto option comes with an answer of its own, which
+        may arrive after the list has been tested."""
         def tested(d):
             lines = [(line, line.find_element(By.CSS_SELECTOR, ".server-name").text,
                       line.find_elements(By.CSS_SELECTOR, ".latency"))
@@ -85,11 +87,13 @@ class journeys(unittest.TestCase):
             lines = [(line, name, latency[0].text if latency else None)
                      for line, name, latency in lines]
             # An unreachable server is listed last and without a latency once the test has run.
-            return lines if lines[-1][1:] == (UNREACHABLE, "") else None
+            if lines[-1][1:] != (UNREACHABLE, ""):
+                return None
+            return lines if holding is None or any(n == holding for _, n, _ in lines) else None
         return run.wait(tested, what="the tested server list")
 
     def choose(self, run, name):
-        line = next(line for line, shown, _ in self.open_list(run) if shown == name)
+        line = next(line for line, shown, _ in self.open_list(run, name) if shown == name)
         line.click()
         run.wait_text(".server-row", name)
 
@@ -166,7 +170,7 @@ class journeys(unittest.TestCase):
         with self.journey("auto-option") as run:
             run.start()
             self.subscribe(run)
-            lines = self.open_list(run)
+            lines = self.open_list(run, AUTO_OPTION)
             self.assertEqual(lines[0][1], AUTO_OPTION)
             run.shot("list")
             lines[0][0].click()
