@@ -1,11 +1,15 @@
 #include "desktop_fixture.h"
 
 #include <cstdlib>
+#include <sstream>
 
 #include <gtk/gtkx.h>
 
 #include "main/app_main.h"
 #include "main/command_table.h"
+
+// Last: Xlib's macros (None, Bool) would break GoogleTest's headers.
+#include <gdk/gdkx.h>
 
 namespace nimbra::testing {
 
@@ -90,6 +94,22 @@ std::vector<GtkWindow*> desktop_test::windows_titled(const std::string& title) c
   }
   g_list_free(all);
   return found;
+}
+
+std::string desktop_test::tray_host_presence() {
+  GdkDisplay* display = gdk_display_get_default();
+  const std::string selection =
+      "_NET_SYSTEM_TRAY_S" +
+      std::to_string(gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display)));
+  const Window owner =
+      XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display),
+                         gdk_x11_get_xatom_by_name_for_display(display, selection.c_str()));
+  if (owner == None) {
+    return "no tray host: " + selection + " has no owner";
+  }
+  std::ostringstream text;
+  text << "a tray host owns " << selection << " (window 0x" << std::hex << owner << ")";
+  return text.str();
 }
 
 }  // namespace nimbra::testing

@@ -27,7 +27,7 @@ class desktop_test : public ::testing::Test {
 
   // Runs the event loop until `done` holds or `limit` passes; returns whether it held.
   bool run_until(const std::function<bool()>& done,
-                 std::chrono::milliseconds limit = std::chrono::seconds(20));
+                 std::chrono::milliseconds limit = std::chrono::seconds(60));
   void run_for(std::chrono::milliseconds time);
 
   // Runs `body` as an async function in the window's page and returns its JSON result.
@@ -35,6 +35,10 @@ class desktop_test : public ::testing::Test {
 
   // Returns the toplevel windows whose title is `title`.
   std::vector<GtkWindow*> windows_titled(const std::string& title) const;
+
+  // Whether a tray host owns the tray selection of the screen (_NET_SYSTEM_TRAY_S<n>), for the
+  // failure message of a wait for the tray icon: it tells a missing host from an unshown icon.
+  static std::string tray_host_presence();
 
   std::unique_ptr<temp_dir> root_;
   std::filesystem::path data_dir_;

@@ -13,8 +13,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from x11_desktop import (alive, click, descendants, map_state, menu_choice,  # noqa: E402
-                         tray_icon, wait_for, x11_windows)
+from x11_desktop import (WAIT_LIMIT, alive, click, descendants, map_state,  # noqa: E402
+                         menu_choice, tray_icon, wait_for, x11_windows)
 
 TITLE = "Nimbra VPN"
 
@@ -44,11 +44,9 @@ class running_program:
             return [line.split(" ", 4)[-1].strip() for line in file if line.strip()]
 
     def main_window(self):
-        # The program built with the sanitizers may take well over 20 s to show its window on a
-        # busy machine.
         return wait_for(lambda: next((w for w in x11_windows(self.env.get("DISPLAY"))
                                       if w["name"] == TITLE and w["width"] == 350), None),
-                        limit=60.0, what="the main window")
+                        what="the main window")
 
     def tray_icon(self):
         return tray_icon(TITLE)
@@ -56,8 +54,8 @@ class running_program:
     def remember_helpers(self):
         self.helpers = descendants(self.process.pid)
 
-    def wait(self, limit=20):
-        code = self.process.wait(timeout=limit)
+    def wait(self):
+        code = self.process.wait(timeout=WAIT_LIMIT)
         self.out.seek(0)
         self.err.seek(0)
         return code, self.out.read(), self.err.read()
@@ -88,7 +86,8 @@ def check_proxy_disabled(run):
 
 def check_helpers_gone(run):
     assert run.helpers, "the web view's processes were not seen"
-    wait_for(lambda: not any(alive(pid) for pid in run.helpers), 10, "the web view processes to end")
+    wait_for(lambda: not any(alive(pid) for pid in run.helpers),
+             what="the web view processes to end")
 
 
 def test_tray_toggles_the_window_and_quits(program, _real, _artefacts):
@@ -100,13 +99,13 @@ def test_tray_toggles_the_window_and_quits(program, _real, _artefacts):
         run.remember_helpers()
         time.sleep(0.5)  # the start-up job has ended and the loop takes events
         click(tray, 1)
-        wait_for(lambda: not map_state(main["id"]), 5, "a left click to hide the window")
+        wait_for(lambda: not map_state(main["id"]), what="a left click to hide the window")
         click(tray, 1)
-        wait_for(lambda: map_state(main["id"]), 5, "a left click to show the window")
+        wait_for(lambda: map_state(main["id"]), what="a left click to show the window")
         menu_choice(tray, 1)
-        wait_for(lambda: not map_state(main["id"]), 5, "Show/Hide to hide the window")
+        wait_for(lambda: not map_state(main["id"]), what="Show/Hide to hide the window")
         menu_choice(tray, 1)
-        wait_for(lambda: map_state(main["id"]), 5, "Show/Hide to show the window")
+        wait_for(lambda: map_state(main["id"]), what="Show/Hide to show the window")
         menu_choice(tray, 2)
         code, out, err = run.wait()
         assert code == 0, f"exit code {code}: {err}"
@@ -147,7 +146,7 @@ def test_the_end_of_the_session_runs_the_quit_job(program, _real, _artefacts):
             def number():
                 number_file.seek(0)
                 return number_file.read().decode().strip()
-            display = ":" + wait_for(number, 10, "the second display")
+            display = ":" + wait_for(number, what="the second display")
             run = running_program(program, display)
             try:
                 run.main_window()
@@ -173,12 +172,12 @@ def test_start_up_failures_end_with_their_cause(program, _real, _artefacts):
         blocker = os.path.join(root, "file")
         open(blocker, "w", encoding="ascii").close()
         done = subprocess.run([program], env=dict(os.environ, XDG_DATA_HOME=blocker),
-                              capture_output=True, text=True, timeout=30, check=False)
+                              capture_output=True, text=True, timeout=WAIT_LIMIT, check=False)
         assert done.returncode != 0, done
         assert "ERROR: Could not create logger: " in done.stderr, done.stderr
         done = subprocess.run([program], env=dict(os.environ, DISPLAY=":4095",
                                                   XDG_DATA_HOME=root),
-                              capture_output=True, text=True, timeout=30, check=False)
+                              capture_output=True, text=True, timeout=WAIT_LIMIT, check=False)
         assert done.returncode != 0, done
         assert "Error building app: cannot open the display" in done.stderr, done.stderr
 
@@ -191,10 +190,13 @@ def test_screenshot_of_the_main_window(_program, real, artefacts):
         main = run.main_window()
         wait_for(lambda: map_state(main["id"]), what="the main window")
         time.sleep(3)  # the page's first paint
-        subprocess.run(["import", "-window", main["id"], shot], check=True, timeout=30)
+        run.remember_helpers()
+        subprocess.run(["import", "-window", main["id"], shot], check=True, timeout=WAIT_LIMIT)
         run.process.send_signal(signal.SIGTERM)
         code, _, err = run.wait()
         assert code == 0, err
+        # The web view's processes still write to the data folder as they end.
+        check_helpers_gone(run)
         assert os.path.getsize(shot) > 0
         print(f"screenshot of the main window: {shot}")
     finally:

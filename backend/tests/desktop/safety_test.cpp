@@ -61,7 +61,7 @@ class web_view_safety : public desktop_test {
 
   // Waits until the shell reports that it refused `what`.
   bool refused(const std::string& what) {
-    return run_until([&] { return errors_.holds(what + " refused"); }, 10s);
+    return run_until([&] { return errors_.holds(what + " refused"); });
   }
 
   error_output errors_;
@@ -123,8 +123,7 @@ TEST_F(web_view_safety, alert_shows_a_message_box_the_page_does_not_wait_for) {
     g_list_free(all);
     return found;
   };
-  const bool shown =
-      run_until([&] { return shown_text() == "Subscription saved successfully"; }, 5s);
+  const bool shown = run_until([&] { return shown_text() == "Subscription saved successfully"; });
   EXPECT_TRUE(shown);
 }
 

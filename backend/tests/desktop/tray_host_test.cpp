@@ -109,7 +109,7 @@ class without_tray_host : public desktop_test {
   }
 
   bool icon_shown_by(const tray_host& host) {
-    return host.started() && run_until([this] { return app_->handle()->tray_icon_shown(); }, 30s);
+    return host.started() && run_until([this] { return app_->handle()->tray_icon_shown(); });
   }
 };
 
@@ -120,24 +120,25 @@ TEST_F(without_tray_host, closing_minimises_the_main_window_until_a_tray_host_sh
   ASSERT_FALSE(app_->handle()->tray_icon_shown());
 
   app_->request_close("main");
-  ASSERT_TRUE(run_until([this] { return iconified(); }, 5s)) << "the window was not minimised";
+  ASSERT_TRUE(run_until([this] { return iconified(); })) << "the window was not minimised";
   EXPECT_EQ(desktop.requests, 1);
   EXPECT_TRUE(window->is_visible()) << "a minimised window is not hidden";
   EXPECT_TRUE(window->is_minimized());
   EXPECT_EQ(windows_titled("Nimbra VPN").size(), 1u) << "the close was not vetoed";
 
   tray_host host;
-  ASSERT_TRUE(icon_shown_by(host)) << "the icon did not appear in the tray host";
+  ASSERT_TRUE(icon_shown_by(host))
+      << "the icon did not appear in the tray host; " << tray_host_presence();
 
   app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
-  EXPECT_TRUE(run_until([this] { return on_screen(); }, 5s)) << "Show/Hide did not show it";
+  EXPECT_TRUE(run_until([this] { return on_screen(); })) << "Show/Hide did not show it";
 
   app_->request_close("main");
   run_for(50ms);
   EXPECT_FALSE(window->is_visible()) << "with the icon shown, closing hides the window";
   EXPECT_EQ(desktop.requests, 1);
   app_->emit_tray_event({shell::tray_event::kind::left_click, {}, {}, {}});
-  EXPECT_TRUE(run_until([this] { return on_screen(); }, 5s));
+  EXPECT_TRUE(run_until([this] { return on_screen(); }));
 }
 
 TEST_F(without_tray_host,
@@ -145,39 +146,41 @@ TEST_F(without_tray_host,
   iconify_stand_in desktop;
   auto window = app_->handle()->get_window("main");
   app_->request_close("main");
-  ASSERT_TRUE(run_until([this] { return iconified(); }, 5s)) << "the window was not minimised";
+  ASSERT_TRUE(run_until([this] { return iconified(); })) << "the window was not minimised";
   tray_host host;
-  ASSERT_TRUE(icon_shown_by(host)) << "the icon did not appear in the tray host";
+  ASSERT_TRUE(icon_shown_by(host))
+      << "the icon did not appear in the tray host; " << tray_host_presence();
 
   restore_from_taskbar();
-  ASSERT_TRUE(run_until([this] { return on_screen(); }, 5s)) << "the window was not restored";
+  ASSERT_TRUE(run_until([this] { return on_screen(); })) << "the window was not restored";
   app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
   EXPECT_FALSE(window->is_visible()) << "Show/Hide raised the restored window instead of hiding it";
   app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
-  EXPECT_TRUE(run_until([this] { return on_screen(); }, 5s));
+  EXPECT_TRUE(run_until([this] { return on_screen(); }));
 }
 
 TEST_F(without_tray_host, a_tray_host_that_ends_while_the_main_window_is_hidden_brings_it_back) {
   iconify_stand_in desktop;
   auto window = app_->handle()->get_window("main");
   auto host = std::make_unique<tray_host>();
-  ASSERT_TRUE(icon_shown_by(*host)) << "the icon did not appear in the tray host";
+  ASSERT_TRUE(icon_shown_by(*host))
+      << "the icon did not appear in the tray host; " << tray_host_presence();
   app_->request_close("main");
   run_for(50ms);
   ASSERT_FALSE(window->is_visible()) << "with the icon shown, closing hides the window";
 
   host.reset();
-  EXPECT_TRUE(run_until([&window] { return window->is_visible(); }, 10s))
+  EXPECT_TRUE(run_until([&window] { return window->is_visible(); }))
       << "the window stayed hidden without a tray icon";
-  EXPECT_TRUE(run_until([this] { return iconified(); }, 5s)) << "it came back minimised";
+  EXPECT_TRUE(run_until([this] { return iconified(); })) << "it came back minimised";
   EXPECT_EQ(desktop.requests, 1);
   EXPECT_EQ(log_messages(log::installed_file()).back(),
             "Tray icon lost: main window shown minimised");
 
   restore_from_taskbar();
-  ASSERT_TRUE(run_until([this] { return on_screen(); }, 5s));
+  ASSERT_TRUE(run_until([this] { return on_screen(); }));
   app_->request_close("main");
-  EXPECT_TRUE(run_until([this] { return iconified(); }, 5s))
+  EXPECT_TRUE(run_until([this] { return iconified(); }))
       << "without the icon, closing minimises the window again";
 }
 

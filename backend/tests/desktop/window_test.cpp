@@ -17,7 +17,7 @@ class main_window : public desktop_test {
 
   bool resized_to(int width, int height, const json& expected) {
     gtk_window_resize(windows_titled("Nimbra VPN").at(0), width, height);
-    return run_until([&] { return inner_size() == expected; }, 5s);
+    return run_until([&] { return inner_size() == expected; });
   }
 };
 
@@ -54,9 +54,8 @@ TEST_F(main_window, closing_hides_it_and_the_tray_shows_it_again) {
   auto window = app_->handle()->get_window("main");
   ASSERT_TRUE(window);
   ASSERT_TRUE(window->is_visible());
-  // The tray host may still be starting when several suites share the machine.
-  ASSERT_TRUE(run_until([this] { return app_->handle()->tray_icon_shown(); }, 30s))
-      << "the tray host shows the icon";
+  ASSERT_TRUE(run_until([this] { return app_->handle()->tray_icon_shown(); }))
+      << "the tray host shows the icon; " << tray_host_presence();
 
   app_->request_close("main");
   run_for(50ms);

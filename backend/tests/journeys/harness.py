@@ -28,7 +28,8 @@ from selenium.webdriver.common.options import ArgOptions
 from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from x11_desktop import alive, map_state, request_close, wait_for, x11_windows  # noqa: E402
+from x11_desktop import (WAIT_LIMIT, alive, map_state, request_close, wait_for,  # noqa: E402
+                         x11_windows)
 
 TITLE = "Nimbra VPN"
 SETTINGS_TITLE = "Nimbra VPN - Settings"
@@ -180,7 +181,7 @@ class journey:
         self.port = free_port()
         self.service = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(self._service_ready, 10, "WebKitWebDriver")
+        wait_for(self._service_ready, what="WebKitWebDriver")
         self.driver = None
         self.known = set()
 
@@ -269,9 +270,9 @@ class journey:
         os.kill(pid, number)
         return self.exit_code()
 
-    def exit_code(self, limit=20):
+    def exit_code(self):
         wait_for(lambda: os.path.exists(self.exit_file) and open(self.exit_file).read().strip(),
-                 limit, "the program to end")
+                 what="the program to end")
         try:
             self.driver.quit()  # the service keeps an ended program's session until it is deleted
         except WebDriverException:
@@ -282,41 +283,41 @@ class journey:
 
     # The page.
 
-    def wait(self, condition, limit=20, what=None):
-        return WebDriverWait(self.driver, limit).until(condition, what or "")
+    def wait(self, condition, what=None):
+        return WebDriverWait(self.driver, WAIT_LIMIT).until(condition, what or "")
 
-    def find(self, selector, limit=20):
-        return self.wait(lambda d: d.find_element(By.CSS_SELECTOR, selector), limit,
+    def find(self, selector):
+        return self.wait(lambda d: d.find_element(By.CSS_SELECTOR, selector),
                          f"the element {selector}")
 
     def text_of(self, selector):
         return self.find(selector).text
 
-    def wait_text(self, selector, wanted, limit=20):
+    def wait_text(self, selector, wanted):
         """Waits until the element's text holds `wanted`; returns the text."""
         def holds(d):
             elements = d.find_elements(By.CSS_SELECTOR, selector)
             return elements and wanted in elements[0].text and elements[0].text
-        return self.wait(holds, limit, f"{wanted!r} in {selector}")
+        return self.wait(holds, f"{wanted!r} in {selector}")
 
-    def button(self, text, limit=20):
+    def button(self, text):
         return self.wait(lambda d: next((b for b in d.find_elements(By.TAG_NAME, "button")
-                                         if b.text == text), None), limit, f"the button {text!r}")
+                                         if b.text == text), None), f"the button {text!r}")
 
-    def dialog(self, step, title=TITLE, limit=20):
+    def dialog(self, step, title=TITLE):
         """Waits for the message box that the shell shows for a page's alert, keeps its picture and
         closes it as a user does."""
         def shown():
             return next((w for w in x11_windows() if w["name"] == title and w["id"] not in self.known
                          and map_state(w["id"]) and is_dialog(w["id"])), None)
-        box = wait_for(shown, limit, f"a message box over {title!r}")
+        box = wait_for(shown, what=f"a message box over {title!r}")
         self.known.add(box["id"])
         self.shots += 1
         picture = os.path.join(self.artefacts, f"{self.shots:02d}-{step}.png")
-        subprocess.run(["import", "-window", box["id"], picture], check=True, timeout=30)
+        subprocess.run(["import", "-window", box["id"], picture], check=True, timeout=WAIT_LIMIT)
         close_window(box["id"], "the message box")
 
-    def window_handle(self, path, limit=20):
+    def window_handle(self, path):
         """Switches the session to the window whose page is at `path`; returns its handle."""
         def find(d):
             for handle in d.window_handles:
@@ -324,13 +325,13 @@ class journey:
                 if d.current_url.rstrip("/").endswith(path):
                     return handle
             return None
-        return self.wait(find, limit, f"the window of {path!r}")
+        return self.wait(find, f"the window of {path!r}")
 
-    def shown_window(self, title, limit=10):
+    def shown_window(self, title):
         """Waits until a window with this title is shown on the display; returns it."""
         return wait_for(lambda: next((w for w in x11_windows()
                                       if w["name"] == title and map_state(w["id"])), None),
-                        limit, f"the window {title!r} to show")
+                        what=f"the window {title!r} to show")
 
     def shot(self, step):
         """Keeps a picture of the window the session looks at, numbered in the journey's order."""
@@ -366,7 +367,7 @@ class journey:
             proxy = self.proxy()
             return (proxy.get("ProxyEnable") == int(enabled)
                     and (server is None or proxy.get("ProxyServer") == server))
-        wait_for(matches, 10, f"the proxy to be {'set' if enabled else 'disabled'}")
+        wait_for(matches, what=f"the proxy to be {'set' if enabled else 'disabled'}")
 
     def cores(self):
         """The fake cores' runs, in the order they started."""
@@ -404,7 +405,8 @@ class journey:
         for run in self.cores():
             if alive(run["pid"]):
                 os.kill(run["pid"], signal.SIGKILL)
-        wait_for(lambda: not any(alive(run["pid"]) for run in self.cores()), 5, "the cores to end")
+        wait_for(lambda: not any(alive(run["pid"]) for run in self.cores()),
+                 what="the cores to end")
 
     def _stop_everything(self):
         if self.program_pid() is not None:
@@ -437,7 +439,7 @@ class journey:
             return [process for process in namespace_processes()
                     if process[1] not in SESSION_PROCESSES]
         try:
-            wait_for(lambda: not left(), 10, "every process of the journey to end")
+            wait_for(lambda: not left(), what="every process of the journey to end")
         except AssertionError as failure:
             remaining = left()
             for pid, _ in remaining:
@@ -464,7 +466,7 @@ def close_window(wid, what):
         request_close(wid)
         time.sleep(0.5)
         return not map_state(wid)
-    wait_for(closed, 15, f"{what} to close")
+    wait_for(closed, what=f"{what} to close")
 
 
 def is_dialog(wid):

@@ -15,7 +15,8 @@ set_target_properties(nimbra-journey PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${journ
 add_dependencies(nimbra-journey nimbra-fake-core)
 
 # Each journey is a test of its own, in namespaces of its own (in_namespace) on a display of its own
-# (with_display). WebDriver's Python client is Debian's, so the system's python3 runs them.
+# (with_display). WebDriver's Python client is Debian's, so the system's python3 runs them. The time
+# limit is far above a passing journey's, so that its own waits end first and say what they missed.
 find_program(NIMBRA_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(journey_sources ${CMAKE_CURRENT_SOURCE_DIR}/journeys)
 set(journey_names new_user manual_subscription auto_option settings_window quit bad_input)
@@ -27,7 +28,7 @@ foreach(name IN LISTS journey_names)
       $<TARGET_FILE:nimbra-journey> $<TARGET_FILE:nimbra-fake-core>
       ${journey_dir}/server.pem ${journey_dir}/server.key ${PROJECT_SOURCE_DIR}/build/artefacts/journeys
       ${name})
-  set_tests_properties(journey_${name} PROPERTIES TIMEOUT 180 LABELS journeys
+  set_tests_properties(journey_${name} PROPERTIES TIMEOUT 600 LABELS journeys
     FIXTURES_REQUIRED journeys)
 endforeach()
 add_test(NAME journeys_left_nothing

@@ -73,8 +73,10 @@ class journeys(unittest.TestCase):
         if first_start:
             run.dialog("first-start-alert")
 
-    def open_list(self, run):
-        """Opens the server list once it is tested; returns its lines as (element, name, latency)."""
+    def open_list(self, run, holding=None):
+        """Opens the server list once it is tested (and holds the option `holding`); returns its
+        lines as (element, name, latency). The auto option comes with an answer of its own, which
+        may arrive after the list has been tested."""
         def tested(d):
             lines = [(line, line.find_element(By.CSS_SELECTOR, ".server-name").text,
                       line.find_elements(By.CSS_SELECTOR, ".latency"))
@@ -85,17 +87,19 @@ class journeys(unittest.TestCase):
             lines = [(line, name, latency[0].text if latency else None)
                      for line, name, latency in lines]
             # An unreachable server is listed last and without a latency once the test has run.
-            return lines if lines[-1][1:] == (UNREACHABLE, "") else None
-        return run.wait(tested, 30, "the tested server list")
+            if lines[-1][1:] != (UNREACHABLE, ""):
+                return None
+            return lines if holding is None or any(n == holding for _, n, _ in lines) else None
+        return run.wait(tested, what="the tested server list")
 
     def choose(self, run, name):
-        line = next(line for line, shown, _ in self.open_list(run) if shown == name)
+        line = next(line for line, shown, _ in self.open_list(run, name) if shown == name)
         line.click()
         run.wait_text(".server-row", name)
 
     def core_runs(self, run, name, count=1):
         return harness.wait_for(lambda: len(runs := [c for c in run.cores() if c["name"] == name])
-                                >= count and runs, 10, f"{name} to start")
+                                >= count and runs, what=f"{name} to start")
 
     def ten_clicks(self, run):
         title = run.find(".product-name")
@@ -139,7 +143,7 @@ class journeys(unittest.TestCase):
             run.wait_for_proxy(True, "127.0.0.1:61001")
             run.shot("connected")
             run.find(".power").click()
-            harness.wait_for(lambda: not harness.alive(xray["pid"]), 10, "xray to stop")
+            harness.wait_for(lambda: not harness.alive(xray["pid"]), what="xray to stop")
             run.wait_for_proxy(False)
             run.shot("disconnected")
             self.assertEqual(run.settings()["sub"], ACCOUNT_BASE + ACCOUNT_ID)
@@ -166,7 +170,7 @@ class journeys(unittest.TestCase):
         with self.journey("auto-option") as run:
             run.start()
             self.subscribe(run)
-            lines = self.open_list(run)
+            lines = self.open_list(run, AUTO_OPTION)
             self.assertEqual(lines[0][1], AUTO_OPTION)
             run.shot("list")
             lines[0][0].click()
@@ -207,8 +211,8 @@ class journeys(unittest.TestCase):
             field.clear()
             field.send_keys(link)
             run.button("Add").click()
-            harness.wait_for(lambda: run.settings()["manual_servers"] == [link], 10,
-                             "the link to be stored")
+            harness.wait_for(lambda: run.settings()["manual_servers"] == [link],
+                             what="the link to be stored")
             harness.close_window(run.shown_window(SETTINGS_TITLE)["id"], "the settings window")
             run.driver.switch_to.window(main)
             self.open_settings(run)

@@ -1,16 +1,28 @@
 """What the tests that drive the program from outside need of the X display: its windows as
-xwininfo lists them, the tray icon inside the tray host, clicks and keys through xdotool, and the
-window manager's close request."""
+xwininfo lists them, the tray icon inside the tray host and the owner of the tray selection, clicks
+and keys through xdotool, and the window manager's close request.
+
+Run as `x11_desktop.py wait-for-tray-host PID SECONDS`, it waits until the tray selection of the
+display has an owner while the tray host PID runs (with_display hands over no display before).
+"""
+import ctypes
+import functools
 import os
 import re
 import subprocess
+import sys
 import time
 
 WINDOW_LINE = re.compile(r'^\s*(0x[0-9a-f]+) "([^"]*)": \("[^"]*" "[^"]*"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+'
                          r'\s+\+(-?\d+)\+(-?\d+)')
 
 
-def wait_for(predicate, limit=20.0, what="a condition"):
+# The time a wait gives what a passing run sees within seconds: only a failing run comes near it,
+# so it is long enough for a machine under several times its load.
+WAIT_LIMIT = 60.0
+
+
+def wait_for(predicate, limit=WAIT_LIMIT, what="a condition"):
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
         value = predicate()
@@ -61,6 +73,68 @@ def alive(pid):
         return False
 
 
+@functools.lru_cache(maxsize=1)
+def _libx11():
+    # Through ctypes, so that any python3 can ask, with or without Debian's python3-xlib.
+    xlib = ctypes.CDLL("libX11.so.6")
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XDefaultScreen.argtypes = [ctypes.c_void_p]
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
+
+
+def tray_selection():
+    """The tray selection of the display's default screen (_NET_SYSTEM_TRAY_S<n>) and the window
+    of the tray host that owns it (0: none); (None, None) when the display does not open."""
+    xlib = _libx11()
+    connection = xlib.XOpenDisplay(None)
+    if not connection:
+        return None, None
+    try:
+        name = f"_NET_SYSTEM_TRAY_S{xlib.XDefaultScreen(connection)}"
+        atom = xlib.XInternAtom(connection, name.encode(), 0)
+        return name, xlib.XGetSelectionOwner(connection, atom)
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
+def tray_host_presence():
+    """Says whether a tray host is there, for failure messages about the tray icon."""
+    name, owner = tray_selection()
+    if owner is None:
+        return f"the display {os.environ.get('DISPLAY')} does not open"
+    if not owner:
+        return f"no tray host: {name} has no owner"
+    return f"a tray host owns {name} (window 0x{owner:x})"
+
+
+# wait_for_tray_host's outcomes, as exit codes of the command.
+TRAY_HOST_READY, TRAY_HOST_MISSING, TRAY_HOST_ENDED = 0, 1, 3
+
+
+def wait_for_tray_host(pid, limit):
+    """Waits at most `limit` seconds until the tray selection has an owner while the tray host
+    `pid` runs. Returns the outcome and, unless the host is ready, what went wrong."""
+    deadline = time.monotonic() + limit
+    while True:
+        name, owner = tray_selection()
+        if owner:
+            return TRAY_HOST_READY, None
+        if name is None:
+            display = os.environ.get("DISPLAY")
+            return TRAY_HOST_MISSING, f"cannot be waited for: the display {display} does not open"
+        if not alive(pid):
+            return TRAY_HOST_ENDED, f"ended before it took {name}"
+        if time.monotonic() > deadline:
+            return TRAY_HOST_MISSING, f"did not take {name} within {limit:g} s"
+        time.sleep(0.05)
+
+
 def tray_icon(title):
     """Returns the icon once the tray host has placed it and it has kept its place a while."""
     def inside(window, area):
@@ -77,7 +151,7 @@ def tray_icon(title):
         return None
     seen = None
     settled = None
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + WAIT_LIMIT
     while time.monotonic() < deadline:
         icon = embedded()
         if icon is not None and icon == seen:
@@ -86,7 +160,8 @@ def tray_icon(title):
         else:
             seen, settled = icon, time.monotonic()
         time.sleep(0.05)
-    raise AssertionError("timed out waiting for the tray icon in the tray host")
+    raise AssertionError("timed out waiting for the tray icon in the tray host; "
+                         + tray_host_presence())
 
 
 def click(window, button):
@@ -116,3 +191,12 @@ def request_close(wid):
         screen.flush()
     finally:
         screen.close()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4 or sys.argv[1] != "wait-for-tray-host":
+        sys.exit("usage: x11_desktop.py wait-for-tray-host PID SECONDS")
+    outcome, failure = wait_for_tray_host(int(sys.argv[2]), float(sys.argv[3]))
+    if failure:
+        print(failure)
+    sys.exit(outcome)
