@@ -139,9 +139,11 @@ def test_signals_run_the_quit_job(program, _real, _artefacts):
 
 def test_the_end_of_the_session_runs_the_quit_job(program, _real, _artefacts):
     with tempfile.TemporaryFile() as number_file:
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(number_file.fileno()), "-screen", "0",
-                                 "800x800x24", "-nolisten", "tcp"], pass_fds=[number_file.fileno()],
-                                stderr=subprocess.DEVNULL)
+        # No reset: by default the server resets when its last client leaves, such as a look for
+        # the main window while the program is still connecting, and the program loses its display.
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(number_file.fileno()), "-noreset",
+                                 "-screen", "0", "800x800x24", "-nolisten", "tcp"],
+                                pass_fds=[number_file.fileno()], stderr=subprocess.DEVNULL)
         try:
             def number():
                 number_file.seek(0)
