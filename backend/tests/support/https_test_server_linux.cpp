@@ -63,7 +63,9 @@ https_test_server::https_test_server() : process_(std::make_unique<process>()) {
   if (posix_spawnp(&process_->pid, "python3", nullptr, nullptr, argv.data(), environ) != 0) {
     throw std::runtime_error("cannot start python3");
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  // python3 may be a version manager's shim, slow to start on a busy machine: a passing run never
+  // comes near this bound.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!std::filesystem::exists(dir / "port")) {
     if (std::chrono::steady_clock::now() > deadline) {
       throw std::runtime_error("the test server did not start");
