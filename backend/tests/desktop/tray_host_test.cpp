@@ -166,12 +166,12 @@ TEST_F(without_tray_host, a_tray_host_that_ends_while_the_main_window_is_hidden_
   ASSERT_TRUE(icon_shown_by(*host))
       << "the icon did not appear in the tray host; " << tray_host_presence();
   app_->request_close("main");
-  // The display has unmapped the window before the host ends: GDK takes an unmap that it reads
-  // after the window is shown again for a minimise, and the minimise request would come late.
-  gdk_display_sync(gdk_display_get_default());
   run_for(50ms);
   ASSERT_FALSE(window->is_visible()) << "with the icon shown, closing hides the window";
 
+  // The display unmaps the window before the host ends: GDK takes an unmap that it reads after the
+  // window is shown again for a minimise, and would report one before the request for it came.
+  gdk_display_sync(gdk_display_get_default());
   host.reset();
   EXPECT_TRUE(run_until([&window] { return window->is_visible(); }))
       << "the window stayed hidden without a tray icon";
