@@ -39,7 +39,8 @@ bool followed_by_colon(std::string_view text, std::size_t at) {
 
 // Walks the tokens of a JSON text. Only the top level's keys need telling apart from values:
 // once a key is "sub" or "manual_servers", every text up to the next top-level member is masked,
-// whatever shape its value has.
+// whatever shape its value has. The servers' names (the keys of the entries in "servers") are
+// masked as server names.
 class masker {
  public:
   explicit masker(std::string_view text) : text_(text) {}
@@ -69,9 +70,18 @@ class masker {
       out_.append(as_string_token(text::mask_subscription(decode_string_token(token))));
     } else if (depth_ >= 1 && key_ == "manual_servers") {
       out_.append(as_string_token(text::mask_manual_link(decode_string_token(token))));
+    } else if (key_ == "servers" && depth_ == 3 && followed_by_colon(text_, end)) {
+      append_server_name(token);
     } else {
       out_.append(token);
     }
+  }
+
+  // A server's name stays exactly as read unless its mask hides something.
+  void append_server_name(std::string_view token) {
+    const auto name = decode_string_token(token);
+    const auto shown = text::mask_server_name(name);
+    out_.append(shown == name ? std::string(token) : as_string_token(shown));
   }
 
   void on_other(char c) {

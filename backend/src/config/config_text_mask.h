@@ -6,8 +6,8 @@
 namespace nimbra::config {
 
 // Returns a settings text that parses as a JSON object for the log: every text inside the value of
-// the top-level "sub" and of the top-level "manual_servers" masked, everything else exactly as
-// read.
+// the top-level "sub" and of the top-level "manual_servers" masked, the servers' names (the
+// keys of the entries in "servers") masked as server names, everything else exactly as read.
 std::string mask_settings_text(std::string_view json_object_text);
 
 // Returns what the log shows of any other settings text: its length alone, since no piece of a

@@ -54,11 +54,13 @@ bool holds_credential(std::string_view key, std::string_view value) {
   if (credential_key(key)) {
     return true;
   }
-  const auto options = percent_decoded(value);
+  const auto decoded = percent_decoded(value);
+  const std::string_view options = decoded;
   for (std::size_t begin = 0; begin <= options.size();) {
     const auto end = std::min(options.find_first_of(";&", begin), options.size());
-    const auto equals = options.find('=', begin);
-    if (equals < end && credential_key(std::string_view(options).substr(begin, equals - begin))) {
+    const auto option = options.substr(begin, end - begin);
+    if (const auto equals = option.find('=');
+        equals != npos && credential_key(option.substr(0, equals))) {
       return true;
     }
     begin = end + 1;
@@ -112,10 +114,11 @@ std::optional<std::size_t> hide_user_part(std::string_view link, hidden_bytes& h
   return id_end;
 }
 
-// Hides what follows every "://" in the name up to the next "#": a second link on the same line
-// (after a blank or a carriage return) that has no "@" carries its credentials there.
-void hide_links_in_name(std::string_view link, std::size_t name_begin, hidden_bytes& hidden) {
-  for (auto at = link.find("://", name_begin); at != npos; at = link.find("://", at)) {
+// Hides what follows every "://" from `from` on up to the next "#": a second link on the same line
+// (after a blank or a carriage return) carries its credentials there, whether it stands in the
+// first one's query or name.
+void hide_links_after(std::string_view link, std::size_t from, hidden_bytes& hidden) {
+  for (auto at = link.find("://", from); at != npos; at = link.find("://", at)) {
     const auto end = std::min(link.find('#', at + 3), link.size());
     hide(hidden, at + 3, end);
     at = end;
@@ -134,10 +137,15 @@ std::string mask_share_link(std::string_view link) {
     return mask_base64(link);
   }
   hide_query_credentials(link, hidden);
-  if (const auto name = link.find('#', *user_end); name != npos) {
-    hide_links_in_name(link, name + 1, hidden);
-  }
+  hide_links_after(link, *user_end, hidden);
   return shown(link, hidden);
+}
+
+std::string mask_server_name(std::string_view name) {
+  hidden_bytes hidden(name.size(), false);
+  hide_query_credentials(name, hidden);
+  hide_links_after(name, 0, hidden);
+  return shown(name, hidden);
 }
 
 }  // namespace nimbra::text

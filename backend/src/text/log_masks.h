@@ -13,8 +13,14 @@ namespace nimbra::text {
 // alone. A link with several "@"s may lose more than its user id to the mask (a name holding an
 // "@" takes its host with it), never less. The value of every credential in the query (a key
 // naming a password, an auth key, a token or a seed, or a value holding one) is masked as well,
-// and so is what follows a "://" in the name; the other parameters stay.
+// and so is what follows a "://" after the user part, up to the next "#"; the other parameters
+// stay.
 std::string mask_share_link(std::string_view link);
+
+// Returns a server's name (the decoded name of the link it came from) for the log, masked as the
+// name inside a share link is: a second link pasted into it, or a credential in a query of its own,
+// is hidden.
+std::string mask_server_name(std::string_view name);
 
 // Returns a subscription for the log: a web address (http or https, in any case) as its scheme
 // and host alone (no user information, port or path), anything else (pasted Base64 text, a share

@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "text/log_masks.h"
 #include "text/log_text.h"
+#include "xray/server_entry_log.h"
 #include "xray/server_file.h"
 #include "xray/share_link.h"
 
@@ -34,7 +35,7 @@ expected<void> xray_add_server(CoreProcess& xray, std::string_view link) {
     if (!manual.is_array()) {
       manual = json::array();
     }
-    log::info(log_target, text::log_safe_in_full(config::saved_form(converted->entry)));
+    log::info(log_target, server_entry_log_line(converted->entry));
     servers.push_back(converted->entry);
     manual.push_back(std::string(link));
     if (auto set = config::set_member(settings, "servers", std::move(servers)); !set) {

@@ -15,6 +15,7 @@
 #include "text/utf8.h"
 #include "utils/endpoints.h"
 #include "xray/base64.h"
+#include "xray/server_entry_log.h"
 #include "xray/server_file.h"
 #include "xray/share_link.h"
 
@@ -121,7 +122,7 @@ expected<void> import_piece(const std::string& piece, const std::filesystem::pat
     if (!servers.is_array()) {
       return unexpected("ERROR: servers is not an array");
     }
-    log::info(log_target, text::log_safe_in_full(config::saved_form(converted->entry)));
+    log::info(log_target, server_entry_log_line(converted->entry));
     servers.push_back(std::move(converted->entry));
     return config::set_member(settings, "servers", std::move(servers));
   });

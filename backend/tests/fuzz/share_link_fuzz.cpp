@@ -1,6 +1,6 @@
 // The share-link conversion on any link, by both sets of cutting rules: a converted link names a
-// file inside the servers folder, and its document and entry can be saved. Its masks for the log
-// take any link, line or subscription as well.
+// file inside the servers folder, its document and entry can be saved and its entry logged. The
+// masks for the log take any link, line or subscription as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 
 #include "config/settings_document.h"
 #include "text/log_masks.h"
+#include "xray/server_entry_log.h"
 #include "xray/share_link.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)nimbra::config::saved_form(converted->document);
     (void)nimbra::config::saved_form(converted->entry);
+    (void)nimbra::xray::server_entry_log_line(converted->entry);
   }
   return 0;
 }

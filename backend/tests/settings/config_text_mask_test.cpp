@@ -7,7 +7,7 @@
 namespace nimbra::config {
 namespace {
 
-TEST(config_text_mask, hides_the_subscription_and_hand_added_links_only) {
+TEST(config_text_mask, hides_the_subscription_hand_added_links_and_links_in_names_only) {
   struct row {
     const char* name;
     const char* text;
@@ -35,6 +35,11 @@ TEST(config_text_mask, hides_the_subscription_and_hand_added_links_only) {
        R"({"manual_servers":"vless://***@h:1#a"})"},
       {"an address inside an array", R"({"sub":["https://a.example/t0ken"],"new":true})",
        R"({"sub":["https://a.example"],"new":true})"},
+      {"servers' names holding a second link, other names as read",
+       R"({"servers":[{"A vmess://eyJpZCI6IjEifQ":{"domain":"h","port":1}},)"
+       R"({"T\u00f6kyo":{"domain":"vmess://x","port":2}}],"selected_server":"a.example"})",
+       R"({"servers":[{"A vmess://***":{"domain":"h","port":1}},)"
+       R"({"T\u00f6kyo":{"domain":"vmess://x","port":2}}],"selected_server":"a.example"})"},
       {"a key written with escapes", R"({"s\u0075b":"https://a.example/t0ken"})",
        R"({"s\u0075b":"https://a.example"})"},
   };

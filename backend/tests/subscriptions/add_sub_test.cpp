@@ -374,16 +374,24 @@ TEST_F(add_sub, what_a_user_pastes_never_reaches_the_log) {
        "add_sub",
        {{"sub", to_base64(hysteria)}},
        "Parsed sub: " + hysteria_shown},
+      {"two links on one line of a subscription, the second one becoming the name",
+       "add_sub",
+       {{"sub", to_base64("trojan://p@two.example:443#A vmess://" + vmess_payload + "#V")}},
+       R"({"A vmess://***":{"domain":"two.example","port":443}})"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     invoke(r.command, r.args);
     const auto lines = new_log_lines();
-    EXPECT_GE(count(lines, r.shown), 1u);
+    EXPECT_GE(count(lines, r.shown), 1u) << ::testing::PrintToString(lines);
+    const auto pasted = r.args.begin()->get<std::string>();
     for (const auto& line : lines) {
       EXPECT_EQ(line.find("5ecret"), std::string::npos) << line;
       EXPECT_EQ(line.find(vmess_payload.substr(0, 12)), std::string::npos) << line;
       EXPECT_EQ(line.find(ss_payload.substr(0, 12)), std::string::npos) << line;
+      if (pasted.find("://") == std::string::npos) {
+        EXPECT_EQ(line.find(pasted.substr(0, 12)), std::string::npos) << line;
+      }
     }
   }
 
