@@ -68,7 +68,7 @@ std::shared_ptr<spdlog::logger> logger_for(std::string_view target) {
 
 }  // namespace
 
-void write(level lvl, std::string_view target, std::string_view message) {
+void detail::write(level lvl, std::string_view target, std::string_view message) {
   if (lvl < max_level.load(std::memory_order_relaxed) || lvl == level::off) {
     return;
   }

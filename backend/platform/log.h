@@ -12,13 +12,11 @@ namespace nimbra::log {
 
 enum class level { trace, debug, info, warn, error, off };
 
+namespace detail {
+// Hands a finished message to the sink. The system's own code never calls this: it logs through
+// its typed facade (text/log_line.h), whose lines hold only pieces that say how they are written.
 void write(level lvl, std::string_view target, std::string_view message);
-inline void info(std::string_view target, std::string_view message) {
-  write(level::info, target, message);
-}
-inline void error(std::string_view target, std::string_view message) {
-  write(level::error, target, message);
-}
+}  // namespace detail
 
 // Opens `file` (created, or emptied when present) as the sink of every target and sets the
 // maximum level. Returns the error met while creating the file; nothing changes then.

@@ -3,9 +3,8 @@
 #include "config/settings_document.h"
 #include "config/settings_store.h"
 #include "platform/file_replace.h"
-#include "platform/log.h"
 #include "text/https_text.h"
-#include "text/log_text.h"
+#include "text/log_line.h"
 #include "xray/text_pieces.h"
 
 namespace nimbra::clash {
@@ -22,9 +21,8 @@ expected<void> write_clash_file(const std::filesystem::path& config_path, std::s
     return {};
   }
   if (replaced.error().at == platform::replace_failure::step::create) {
-    const std::string line = "ERROR: Could not create file: " + replaced.error().description;
-    log::error(log_target, line);
-    return unexpected(line);
+    return unexpected(log::error(log_target, "ERROR: Could not create file: {}",
+                                 log::failure_text(replaced.error().description)));
   }
   return unexpected(std::move(replaced.error().description));
 }
@@ -44,11 +42,12 @@ expected<std::string> fetch_clash_config(std::string_view target) {
       text::fetch_text(sub.get<std::string>(), platform::https_header{"User-Agent", "Clash"});
   if (!answer) {
     const auto& failure = answer.error();
-    const std::string line = failure.at == platform::https_failure::stage::request
-                                 ? "ERROR: Could not get the sub: " + failure.text
-                                 : "ERROR: Could not unwrap clash response text" + failure.text;
-    log::error(target, text::log_safe(line));
-    return unexpected(line);
+    const log::fixed_text lead =
+        failure.at == platform::https_failure::stage::request
+            ? log::fixed_text("ERROR: Could not get the sub: ")
+            : log::fixed_text("ERROR: Could not unwrap clash response text");
+    log::error(target, "{}", log::https_failure(failure, lead));
+    return unexpected(std::string(lead.text()) + failure.text);
   }
   return std::move(*answer);
 }

@@ -11,6 +11,7 @@
 #include "config/settings_document.h"
 #include "platform/log.h"
 #include "platform/path_text.h"
+#include "text/log_line.h"
 #include "text/utf8.h"
 
 namespace nimbra::commands {
@@ -44,9 +45,8 @@ boost::asio::awaitable<expected<std::string>> get_logs() {
     text = read_text(file);
   }
   if (!text) {
-    const auto failure = "ERROR: Could not read logs: " + text.error();
-    log::error(log_target, failure);
-    co_return unexpected(failure);
+    co_return unexpected(
+        log::error(log_target, "ERROR: Could not read logs: {}", log::failure_text(text.error())));
   }
   co_return text;
 }

@@ -8,9 +8,8 @@
 #include "clash/mihomo_process.h"
 #include "config/settings_document.h"
 #include "config/settings_store.h"
-#include "platform/log.h"
 #include "sing_box/sing_box_process.h"
-#include "text/log_text.h"
+#include "text/log_line.h"
 #include "xray/core_process.h"
 #include "xray/xray_process.h"
 
@@ -22,18 +21,13 @@ using nlohmann::json;
 
 constexpr std::string_view log_target = "nimbra::commands";
 
-// Returns the flag's value as a log line shows it: its compact JSON text, null when absent.
-std::string shown_flag(const json& document, std::string_view key) {
-  return config::member(document, key).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 asio::awaitable<expected<bool>> start_clash_mode() {
   auto clash_core = co_await xray::CLASH_PROCESS.lock();
   auto started = clash::start_clash(*clash_core);
   if (!started) {
     co_return unexpected(std::move(started).error().text);
   }
-  log::info(log_target, "START: CLASH result: " + xray::multi_line_form(started));
+  log::info(log_target, "START: CLASH result: {}", log::start_result(started));
   co_return true;
 }
 
@@ -46,14 +40,14 @@ asio::awaitable<expected<bool>> start_ordinary_mode(std::string server) {
   if (!second) {
     co_return unexpected(std::move(second).error());
   }
-  log::info(log_target, "START: TUN IS " + shown_flag(*second, "is_tun"));
+  log::info(log_target, "START: TUN IS {}", log::settings_flag(*second, "is_tun"));
   if (config::flag_set(*second, "is_tun")) {
     auto sing_box_core = co_await xray::SING_BOX_PROCESS.lock();
     auto started = sing_box::start_sing_box(*sing_box_core);
     if (!started) {
       co_return unexpected(std::move(started).error().text);
     }
-    log::info(log_target, "START: TUN result: " + xray::multi_line_form(started));
+    log::info(log_target, "START: TUN result: {}", log::start_result(started));
   }
   co_return true;
 }
@@ -67,12 +61,12 @@ json flags_for_stop() {
 }  // namespace
 
 asio::awaitable<expected<bool>> start(std::string server) {
-  log::info(log_target, "Starting " + text::log_safe(server));
+  log::info(log_target, "Starting {}", log::domain(server));
   auto first = config::load_config();
   if (!first) {
     co_return unexpected(std::move(first).error());
   }
-  log::info(log_target, "START: Clash IS " + shown_flag(*first, "is_clash"));
+  log::info(log_target, "START: Clash IS {}", log::settings_flag(*first, "is_clash"));
   if (config::flag_set(*first, "is_clash")) {
     co_return co_await start_clash_mode();
   }
@@ -89,7 +83,7 @@ asio::awaitable<expected<void>> stop() {
   xray::stop_xray(*xray_core);
   const json second = flags_for_stop();
   if (config::flag_set(second, "is_tun")) {
-    log::info(log_target, "STOP TUN: TUN is " + shown_flag(second, "is_tun"));
+    log::info(log_target, "STOP TUN: TUN is {}", log::settings_flag(second, "is_tun"));
     auto sing_box_core = co_await xray::SING_BOX_PROCESS.lock();
     sing_box::stop_sing_box(*sing_box_core);
     log::info(log_target, "Stopped: TUN");

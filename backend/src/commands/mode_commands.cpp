@@ -4,15 +4,15 @@
 
 #include "config/settings_document.h"
 #include "config/settings_store.h"
-#include "platform/log.h"
+#include "text/log_line.h"
 
 namespace nimbra::commands {
 namespace {
 
 constexpr std::string_view log_target = "nimbra::commands";
 
-expected<void> write_flag(std::string_view first_line, std::string_view key, bool value) {
-  log::info(log_target, first_line);
+expected<void> write_flag(log::fixed_text first_line, std::string_view key, bool value) {
+  log::info(log_target, "{}", first_line);
   auto edited = config::edit_config(
       [&](nlohmann::json& document) { return config::set_member(document, key, value); });
   if (!edited) {

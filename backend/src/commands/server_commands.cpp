@@ -14,7 +14,7 @@
 #include "commands/server_tasks.h"
 #include "config/settings_document.h"
 #include "config/settings_store.h"
-#include "platform/log.h"
+#include "text/log_line.h"
 
 namespace nimbra::commands {
 namespace {
@@ -47,9 +47,9 @@ void start_tasks(const json& servers, std::optional<std::int32_t> timeout,
   }
 }
 
-asio::awaitable<expected<json>> gather_servers(std::string_view first_line,
+asio::awaitable<expected<json>> gather_servers(log::fixed_text first_line,
                                                std::optional<std::int32_t> timeout) {
-  log::info(log_target, first_line);
+  log::info(log_target, "{}", first_line);
   auto document = config::load_config();
   if (!document) {
     co_return unexpected(std::move(document).error());

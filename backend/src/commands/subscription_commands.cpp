@@ -7,9 +7,7 @@
 #include "config/app_data_dir.h"
 #include "config/settings_document.h"
 #include "config/settings_store.h"
-#include "platform/log.h"
-#include "text/log_masks.h"
-#include "text/log_text.h"
+#include "text/log_line.h"
 #include "xray/add_server.h"
 #include "xray/add_sub.h"
 #include "xray/core_process.h"
@@ -60,7 +58,7 @@ expected<std::string> clear_servers() {
 }  // namespace
 
 boost::asio::awaitable<expected<bool, bool>> add_sub(std::string sub) {
-  log::info(log_target, "Adding sub: " + text::log_safe(text::mask_subscription(sub)));
+  log::info(log_target, "Adding sub: {}", log::subscription(sub));
   auto xray = co_await xray::XRAY_PROCESS.lock();
   if (auto imported = co_await xray::xray_add_sub(sub, *xray); !imported) {
     co_return unexpected(false);
@@ -79,7 +77,7 @@ boost::asio::awaitable<expected<std::string, bool>> get_sub() {
   const json sub = config::member(*settings, "sub");
   const std::string text = config::saved_form(sub);
   if (text.size() < shortest_sub) {
-    log::error(log_target, "Tried to get an invalid sub: " + text::log_safe(text));
+    log::error(log_target, "Tried to get an invalid sub: {}", log::short_sub(text));
     co_return unexpected(false);
   }
   if (!sub.is_string()) {
@@ -99,7 +97,7 @@ boost::asio::awaitable<expected<bool, bool>> update_sub() {
   if (!sub) {
     co_return unexpected(false);
   }
-  log::info(log_target, "Sub in config: " + text::log_safe(text::mask_subscription(*sub)));
+  log::info(log_target, "Sub in config: {}", log::subscription(*sub));
   if (sub->size() < shortest_sub) {
     log::error(log_target, "Tried to get an invalid sub");
     co_return unexpected(false);
@@ -116,7 +114,7 @@ boost::asio::awaitable<expected<bool, bool>> update_sub() {
 }
 
 boost::asio::awaitable<expected<bool>> add_server(std::string s) {
-  log::info(log_target, "Adding server xray: " + text::log_safe(text::mask_share_link(s)));
+  log::info(log_target, "Adding server xray: {}", log::share_link(s));
   auto xray = co_await xray::XRAY_PROCESS.lock();
   if (auto added = xray::xray_add_server(*xray, s); !added) {
     co_return unexpected(std::move(added).error());

@@ -4,9 +4,8 @@
 
 #include "commands/app_commands.h"
 #include "commands/version_pieces.h"
-#include "platform/log.h"
 #include "text/https_text.h"
-#include "text/log_text.h"
+#include "text/log_line.h"
 #include "utils/app_version.h"
 #include "utils/endpoints.h"
 
@@ -19,11 +18,11 @@ constexpr std::string_view log_target = "nimbra::commands";
 expected<bool> check_for_update(std::string_view endpoint) {
   auto newest = text::fetch_text(endpoint);
   if (!newest) {
-    log::error(log_target, text::log_safe(newest.error().text));
+    log::error(log_target, "{}", log::https_failure(newest.error()));
     return unexpected(std::move(newest.error().text));
   }
-  log::info(log_target, "Curent version: " + std::string(utils::app_version));
-  log::info(log_target, "Newest version: " + text::log_safe(*newest));
+  log::info(log_target, "Curent version: {}", log::fixed_text(utils::app_version));
+  log::info(log_target, "Newest version: {}", log::version_answer(*newest));
   return is_newer_version(utils::app_version, *newest);
 }
 

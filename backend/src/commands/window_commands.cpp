@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/log.h"
+#include "text/log_line.h"
 
 namespace nimbra::commands {
 
@@ -19,7 +19,8 @@ boost::asio::awaitable<expected<void>> open_settings(std::shared_ptr<app_handle>
     co_return expected<void>{};
   }
   if (created.error().find("exists") == std::string::npos) {
-    log::error("nimbra::commands", "Failed to Create Window " + created.error());
+    log::error("nimbra::commands", "Failed to Create Window {}",
+               log::failure_text(created.error()));
     co_return unexpected(std::string("Failed to create Window"));
   }
   auto window = app->get_window("settings");
@@ -27,9 +28,8 @@ boost::asio::awaitable<expected<void>> open_settings(std::shared_ptr<app_handle>
     co_return unexpected(std::string("the window settings exists but cannot be found"));
   }
   if (auto shown = window->show(); !shown) {
-    const std::string line = "Failed to Create Window: " + shown.error();
-    log::error("nimbra::commands", line);
-    co_return unexpected(line);
+    co_return unexpected(log::error("nimbra::commands", "Failed to Create Window: {}",
+                                    log::failure_text(shown.error())));
   }
   co_return expected<void>{};
 }

@@ -3,12 +3,10 @@
 #include <cerrno>
 #include <system_error>
 
-#include "config/config_text_mask.h"
 #include "config/default_config.h"
 #include "config/settings_files.h"
 #include "config/settings_text.h"
-#include "platform/log.h"
-#include "text/log_text.h"
+#include "text/log_line.h"
 #include "text/utf8.h"
 
 namespace nimbra::config {
@@ -37,7 +35,7 @@ expected<void> keep_aside(const std::filesystem::path& path) {
     const auto backup = backup_path(path, n);
     auto moved = files.move_without_replacing(path, backup);
     if (moved) {
-      log::info(log_target, "Kept the unusable config file as " + backup.string());
+      log::info(log_target, "Kept the unusable config file as {}", log::path(backup));
       return {};
     }
     if (!moved.error().target_exists) {
@@ -79,8 +77,8 @@ expected<std::string> read_or_write_default(const std::filesystem::path& path) {
     if (written.error().at == replace_failure::step::create) {
       return unexpected(std::move(written.error().description));
     }
-    log::error(log_target,
-               "Could not write default config into config: " + written.error().description);
+    log::error(log_target, "Could not write default config into config: {}",
+               log::failure_text(written.error().description));
   } else {
     log::info(log_target, "Wrote all to config file");
   }
@@ -111,17 +109,15 @@ void set_config_path(std::filesystem::path path) {
 expected<nlohmann::json> load_config() {
   auto& holder = CONFIG_PATH();
   std::lock_guard lock(holder.lock);
-  log::info(log_target, "Reading " + holder.path.string());
+  log::info(log_target, "Reading {}", log::path(holder.path));
   auto text = read_or_write_default(holder.path);
   if (!text) {
     return unexpected(std::move(text).error());
   }
   auto document = parse_settings_text(*text);
-  log::info(log_target, "CONFIG: " + (document && document->is_object()
-                                          ? mask_settings_text(*text)
-                                          : describe_settings_text_by_length(*text)));
+  log::info(log_target, "CONFIG: {}", log::settings_text(*text, document));
   if (!document) {
-    log::error(log_target, "Could not parse config: " + text::log_safe(document.error()));
+    log::error(log_target, "Could not parse config: {}", log::settings_error(document.error()));
     return nlohmann::json();
   }
   log::info(log_target, "Successfully read config");
@@ -132,18 +128,19 @@ void save_config(std::string text) {
   auto& holder = CONFIG_PATH();
   {
     std::lock_guard lock(holder.lock);
-    log::info(log_target, "Writing " + holder.path.string());
+    log::info(log_target, "Writing {}", log::path(holder.path));
   }
   std::lock_guard lock(holder.lock);
   auto& files = current_settings_files();
   if (auto old = files.read(holder.path); !replaceable(old)) {
     if (auto kept = keep_before_replacing(holder.path, old); !kept) {
-      log::error(log_target, "Could not write to config: " + kept.error());
+      log::error(log_target, "Could not write to config: {}", log::failure_text(kept.error()));
       return;
     }
   }
   if (auto written = files.replace(holder.path, text); !written) {
-    log::error(log_target, "Could not write to config: " + written.error().description);
+    log::error(log_target, "Could not write to config: {}",
+               log::failure_text(written.error().description));
   } else {
     log::info(log_target, "Successfully wrote to config");
   }

@@ -5,8 +5,8 @@
 
 #include "main/command_table.h"
 #include "main/handlers.h"
-#include "platform/log.h"
 #include "shell/asset_lookup.h"
+#include "text/log_line.h"
 
 namespace nimbra::main {
 namespace {

@@ -6,8 +6,8 @@
 #include "main/init_app.h"
 #include "main/quit_job.h"
 #include "platform/async_runtime.h"
-#include "platform/log.h"
 #include "shell/process_end.h"
+#include "text/log_line.h"
 
 namespace nimbra::main {
 

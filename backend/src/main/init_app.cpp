@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/open_file_limit.h"
 #include "platform/private_folder.h"
+#include "text/log_line.h"
 #include "xray/core_process.h"
 
 namespace nimbra::main {
@@ -33,7 +34,7 @@ boost::asio::awaitable<expected<void>> init_app(std::shared_ptr<commands::app_ha
     *held = data_dir;
   }
   // No sink is installed yet, so this record is dropped.
-  log::info("nimbra", "APPDATA: " + data_dir.string());
+  log::info("nimbra", "APPDATA: {}", log::path(data_dir));
 
   platform::make_private_folders(data_dir);
   platform::make_private_folders(data_dir / "servers");

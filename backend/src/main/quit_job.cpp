@@ -1,8 +1,8 @@
 #include "main/quit_job.h"
 
-#include "platform/log.h"
 #include "sing_box/sing_box_process.h"
 #include "system_proxy/system_proxy.h"
+#include "text/log_line.h"
 #include "xray/core_process.h"
 #include "xray/xray_process.h"
 

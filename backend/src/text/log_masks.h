@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-// How values that may carry credentials are written into log lines.
+// How values that may carry credentials are written into log lines; the kinds of log piece that
+// use them are listed in text/log_pieces.h.
 namespace nimbra::text {
 
 // Returns the share link with its user id (between the "://" after its scheme and the last "@")

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "config/app_data_dir.h"
-#include "platform/log.h"
+#include "text/log_line.h"
 
 namespace nimbra::commands {
 

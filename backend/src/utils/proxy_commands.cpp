@@ -4,8 +4,8 @@
 
 #include "config/settings_document.h"
 #include "config/settings_store.h"
-#include "platform/log.h"
 #include "system_proxy/system_proxy.h"
+#include "text/log_line.h"
 
 namespace nimbra::commands {
 namespace {

@@ -1,10 +1,7 @@
 #include "xray/add_server.h"
 
 #include "config/settings_document.h"
-#include "platform/log.h"
-#include "text/log_masks.h"
-#include "text/log_text.h"
-#include "xray/server_entry_log.h"
+#include "text/log_line.h"
 #include "xray/server_file.h"
 #include "xray/share_link.h"
 
@@ -18,7 +15,7 @@ constexpr std::string_view log_target = "nimbra::xray";
 }  // namespace
 
 expected<void> xray_add_server(CoreProcess& xray, std::string_view link) {
-  log::info(log_target, "Adding server xray: " + text::log_safe(text::mask_share_link(link)));
+  log::info(log_target, "Adding server xray: {}", log::share_link(link));
   auto converted = share_link_to_outbound(link, LinkRules::Single);
   if (!converted) {
     return unexpected(std::move(converted).error());
@@ -35,7 +32,7 @@ expected<void> xray_add_server(CoreProcess& xray, std::string_view link) {
     if (!manual.is_array()) {
       manual = json::array();
     }
-    log::info(log_target, server_entry_log_line(converted->entry));
+    log::info(log_target, "{}", log::server_entry(converted->entry));
     servers.push_back(converted->entry);
     manual.push_back(std::string(link));
     if (auto set = config::set_member(settings, "servers", std::move(servers)); !set) {

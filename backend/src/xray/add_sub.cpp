@@ -7,15 +7,12 @@
 
 #include "config/app_data_dir.h"
 #include "config/settings_document.h"
-#include "platform/log.h"
 #include "platform/private_folder.h"
 #include "text/https_text.h"
-#include "text/log_masks.h"
-#include "text/log_text.h"
+#include "text/log_line.h"
 #include "text/utf8.h"
 #include "utils/endpoints.h"
 #include "xray/base64.h"
-#include "xray/server_entry_log.h"
 #include "xray/server_file.h"
 #include "xray/share_link.h"
 
@@ -37,25 +34,26 @@ expected<std::string> subscription_content(const std::string& sub) {
   if (!body) {
     auto failure = std::move(body).error();
     if (failure.at == platform::https_failure::stage::request) {
-      log::error(log_target, "ERROR: Could not get the sub: " + text::log_safe(failure.text));
+      log::error(log_target, "ERROR: Could not get the sub: {}", log::https_failure(failure));
     }
     return unexpected(std::move(failure.text));
   }
-  log::info(log_target, "Got sub: " + text::mask_base64(*body));
+  log::info(log_target, "Got sub: {}", log::base64_length(*body));
   return std::move(*body);
 }
 
 expected<std::string> decoded_text(const std::string& content) {
   auto decoded = decode_base64(content);
   if (!decoded) {
-    log::error(log_target, "ERROR: Could not decode from base64: " + decoded.error());
+    log::error(log_target, "ERROR: Could not decode from base64: {}",
+               log::failure_text(decoded.error()));
     return decoded;
   }
   log::info(log_target, "decoded sub");
   if (!text::is_valid_utf8(*decoded)) {
     return unexpected("the decoded subscription is not UTF-8");
   }
-  log::info(log_target, "Parsed sub: " + text::log_safe(text::mask_link_lines(*decoded)));
+  log::info(log_target, "Parsed sub: {}", log::link_lines(*decoded));
   return decoded;
 }
 
@@ -108,7 +106,7 @@ expected<void> append_manual_links(const json& manual_servers, std::vector<std::
 }
 
 expected<void> import_piece(const std::string& piece, const std::filesystem::path& folder) {
-  log::info(log_target, "Adding server xray: " + text::log_safe(text::mask_share_link(piece)));
+  log::info(log_target, "Adding server xray: {}", log::share_link(piece));
   auto converted = share_link_to_outbound(piece, LinkRules::SubscriptionLine);
   if (!converted) {
     return unexpected(std::move(converted).error());
@@ -116,20 +114,20 @@ expected<void> import_piece(const std::string& piece, const std::filesystem::pat
   if (auto written = write_server_file(folder, *converted); !written) {
     return written;
   }
-  log::info(log_target, "Added server: " + text::log_safe(converted->host));
+  log::info(log_target, "Added server: {}", log::domain(converted->host));
   auto saved = config::edit_config([&](json& settings) -> expected<void> {
     json servers = config::member(settings, "servers");
     if (!servers.is_array()) {
       return unexpected("ERROR: servers is not an array");
     }
-    log::info(log_target, server_entry_log_line(converted->entry));
+    log::info(log_target, "{}", log::server_entry(converted->entry));
     servers.push_back(std::move(converted->entry));
     return config::set_member(settings, "servers", std::move(servers));
   });
   if (!saved) {
     return saved;
   }
-  log::info(log_target, "FINAL config update" + std::string(utils::version_endpoint));
+  log::info(log_target, "FINAL config update{}", log::fixed_text(utils::version_endpoint));
   return {};
 }
 
@@ -147,7 +145,7 @@ expected<void> import_content(const std::string& sub, const std::filesystem::pat
     return unexpected(std::move(manual_servers).error());
   }
   auto pieces = subscription_pieces(*decoded);
-  log::info(log_target, "Got " + std::to_string(pieces.size()) + " servers");
+  log::info(log_target, "Got {} servers", pieces.size());
   if (auto appended = append_manual_links(*manual_servers, pieces); !appended) {
     return appended;
   }
@@ -162,7 +160,7 @@ expected<void> import_content(const std::string& sub, const std::filesystem::pat
 }  // namespace
 
 boost::asio::awaitable<expected<void>> xray_add_sub(std::string sub, CoreProcess& xray) {
-  log::info(log_target, "Adding sub xray: " + text::log_safe(text::mask_subscription(sub)));
+  log::info(log_target, "Adding sub xray: {}", log::subscription(sub));
   {
     auto data_dir = co_await config::APP_DATA_DIR.lock();
     platform::make_private_folders(*data_dir / "servers");

@@ -3,16 +3,14 @@
 #include <optional>
 #include <utility>
 
-#include "platform/log.h"
-#include "text/log_text.h"
+#include "text/log_line.h"
 
 namespace nimbra::xray {
 namespace {
 
-AppError logged_failure(const core_row& row, std::string_view line, const std::string& cause) {
-  std::string text = std::string(line) + cause;
-  log::error(row.log_target, text);
-  return AppError{AppError::variant::Xray, std::move(text)};
+AppError logged_failure(const core_row& row, log::fixed_text line, std::string_view cause) {
+  return AppError{AppError::variant::Xray,
+                  log::error(row.log_target, "{}{}", line, log::failure_text(cause))};
 }
 
 }  // namespace
@@ -20,10 +18,10 @@ AppError logged_failure(const core_row& row, std::string_view line, const std::s
 core_start start_core(CoreProcess& core, const core_row& row, const std::vector<std::string>& args,
                       std::string_view shown) {
   if (core.closed) {
-    return unexpected(logged_failure(row, "ERROR: The program is quitting, not starting ",
-                                     std::string(row.executable)));
+    return unexpected(
+        logged_failure(row, "ERROR: The program is quitting, not starting ", row.executable));
   }
-  log::info(row.log_target, std::string(row.start_line) + text::log_safe(shown));
+  log::info(row.log_target, "{}{}", row.start_line, log::domain(shown));
   auto command = platform::create_core_command(row.executable);
   if (!command) {
     return unexpected(logged_failure(row, row.create_failure, command.error()));
@@ -39,14 +37,15 @@ core_start start_core(CoreProcess& core, const core_row& row, const std::vector<
 }
 
 void stop_core(CoreProcess& core, const core_row& row) {
-  log::info(row.log_target, row.stop_line);
+  log::info(row.log_target, "{}", row.stop_line);
   core.child.write([&](std::optional<platform::ChildProcess>& slot) {
     auto taken = std::exchange(slot, std::nullopt);
     if (!taken) {
       return;
     }
     if (auto killed = std::move(*taken).kill(); !killed) {
-      log::error(row.log_target, "ERROR: Failed to kill child process: " + killed.error());
+      log::error(row.log_target, "ERROR: Failed to kill child process: {}",
+                 log::failure_text(killed.error()));
     }
   });
 }

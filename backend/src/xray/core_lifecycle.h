@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/log_pieces.h"
 #include "xray/app_error.h"
 #include "xray/core_process.h"
 
@@ -14,10 +15,10 @@ namespace nimbra::xray {
 struct core_row {
   std::string_view executable;
   std::string_view log_target;
-  std::string_view start_line;
-  std::string_view create_failure;
-  std::string_view spawn_failure;
-  std::string_view stop_line;
+  log::fixed_text start_line;
+  log::fixed_text create_failure;
+  log::fixed_text spawn_failure;
+  log::fixed_text stop_line;
 };
 
 // Starts the core with `args` and records it in `core`, releasing (not killing) the child that was

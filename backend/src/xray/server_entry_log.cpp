@@ -2,6 +2,7 @@
 
 #include "config/settings_document.h"
 #include "text/log_masks.h"
+#include "text/log_pieces.h"
 #include "text/log_text.h"
 
 namespace nimbra::xray {
@@ -15,3 +16,11 @@ std::string server_entry_log_line(const nlohmann::json& entry) {
 }
 
 }  // namespace nimbra::xray
+
+namespace nimbra::log {
+
+void append(std::string& line, const server_entry& piece) {
+  line.append(xray::server_entry_log_line(piece.entry()));
+}
+
+}  // namespace nimbra::log

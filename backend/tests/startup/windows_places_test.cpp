@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "shell/headless_app.h"
 #include "support/test_support.h"
+#include "text/log_line.h"
 
 #include <windows.h>
 
