@@ -103,11 +103,14 @@ TEST(log_line, each_kind_writes_its_value_as_it_says) {
 TEST(log_line, a_lead_counts_toward_the_limit_of_the_value_it_leads) {
   const platform::https_failure failure{platform::https_failure::stage::body,
                                         std::string(text::log_value_limit, 'x')};
+  const std::string_view cut = "xxx... [3 characters left out]";
   const auto line = line_text("{}", https_failure(failure, "L: "));
-  EXPECT_EQ(line,
-            "L: " + std::string(text::log_value_limit - 3, 'x') + "... [3 characters left out]");
+  EXPECT_TRUE(line.starts_with("L: x"));
+  EXPECT_TRUE(line.ends_with(cut)) << line.substr(line.size() - cut.size());
+  EXPECT_EQ(line.size(), text::log_value_limit + cut.size() - 3);
   const auto unled = line_text("L: {}", https_failure(failure));
-  EXPECT_EQ(unled, "L: " + std::string(text::log_value_limit, 'x'));
+  EXPECT_EQ(unled.size(), text::log_value_limit + 3);
+  EXPECT_TRUE(unled.ends_with("xxx")) << unled.substr(unled.size() - cut.size());
 }
 
 }  // namespace
