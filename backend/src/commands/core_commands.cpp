@@ -8,9 +8,9 @@
 #include "clash/mihomo_process.h"
 #include "config/settings_document.h"
 #include "config/settings_store.h"
+#include "cores/core_process.h"
 #include "sing_box/sing_box_process.h"
 #include "text/log_line.h"
-#include "xray/core_process.h"
 #include "xray/xray_process.h"
 
 namespace nimbra::commands {
@@ -22,7 +22,7 @@ using nlohmann::json;
 constexpr std::string_view log_target = "nimbra::commands";
 
 asio::awaitable<expected<bool>> start_clash_mode() {
-  auto clash_core = co_await xray::CLASH_PROCESS.lock();
+  auto clash_core = co_await cores::CLASH_PROCESS.lock();
   auto started = clash::start_clash(*clash_core);
   if (!started) {
     co_return unexpected(std::move(started).error().text);
@@ -32,7 +32,7 @@ asio::awaitable<expected<bool>> start_clash_mode() {
 }
 
 asio::awaitable<expected<bool>> start_ordinary_mode(std::string server) {
-  auto xray_core = co_await xray::XRAY_PROCESS.lock();
+  auto xray_core = co_await cores::XRAY_PROCESS.lock();
   if (auto started = xray::run_xray(*xray_core, server); !started) {
     co_return unexpected(std::move(started).error().text);
   }
@@ -42,7 +42,7 @@ asio::awaitable<expected<bool>> start_ordinary_mode(std::string server) {
   }
   log::info(log_target, "START: TUN IS {}", log::settings_flag(*second, "is_tun"));
   if (config::flag_set(*second, "is_tun")) {
-    auto sing_box_core = co_await xray::SING_BOX_PROCESS.lock();
+    auto sing_box_core = co_await cores::SING_BOX_PROCESS.lock();
     auto started = sing_box::start_sing_box(*sing_box_core);
     if (!started) {
       co_return unexpected(std::move(started).error().text);
@@ -76,15 +76,15 @@ asio::awaitable<expected<bool>> start(std::string server) {
 asio::awaitable<expected<void>> stop() {
   log::info(log_target, "Stopping");
   if (config::flag_set(flags_for_stop(), "is_clash")) {
-    auto clash_core = co_await xray::CLASH_PROCESS.lock();
+    auto clash_core = co_await cores::CLASH_PROCESS.lock();
     clash::stop_mihomo(*clash_core);
   }
-  auto xray_core = co_await xray::XRAY_PROCESS.lock();
+  auto xray_core = co_await cores::XRAY_PROCESS.lock();
   xray::stop_xray(*xray_core);
   const json second = flags_for_stop();
   if (config::flag_set(second, "is_tun")) {
     log::info(log_target, "STOP TUN: TUN is {}", log::settings_flag(second, "is_tun"));
-    auto sing_box_core = co_await xray::SING_BOX_PROCESS.lock();
+    auto sing_box_core = co_await cores::SING_BOX_PROCESS.lock();
     sing_box::stop_sing_box(*sing_box_core);
     log::info(log_target, "Stopped: TUN");
   }

@@ -7,10 +7,10 @@
 #include "config/app_data_dir.h"
 #include "config/settings_document.h"
 #include "config/settings_store.h"
+#include "cores/core_process.h"
 #include "text/log_line.h"
 #include "xray/add_server.h"
 #include "xray/add_sub.h"
-#include "xray/core_process.h"
 
 namespace nimbra::commands {
 namespace {
@@ -59,7 +59,7 @@ expected<std::string> clear_servers() {
 
 boost::asio::awaitable<expected<bool, bool>> add_sub(std::string sub) {
   log::info(log_target, "Adding sub: {}", log::subscription(sub));
-  auto xray = co_await xray::XRAY_PROCESS.lock();
+  auto xray = co_await cores::XRAY_PROCESS.lock();
   if (auto imported = co_await xray::xray_add_sub(sub, *xray); !imported) {
     co_return unexpected(false);
   }
@@ -106,7 +106,7 @@ boost::asio::awaitable<expected<bool, bool>> update_sub() {
   if (!store_sub(*sub)) {
     co_return unexpected(false);
   }
-  auto xray = co_await xray::XRAY_PROCESS.lock();
+  auto xray = co_await cores::XRAY_PROCESS.lock();
   if (auto imported = co_await xray::xray_add_sub(*sub, *xray); !imported) {
     co_return unexpected(false);
   }
@@ -115,7 +115,7 @@ boost::asio::awaitable<expected<bool, bool>> update_sub() {
 
 boost::asio::awaitable<expected<bool>> add_server(std::string s) {
   log::info(log_target, "Adding server xray: {}", log::share_link(s));
-  auto xray = co_await xray::XRAY_PROCESS.lock();
+  auto xray = co_await cores::XRAY_PROCESS.lock();
   if (auto added = xray::xray_add_server(*xray, s); !added) {
     co_return unexpected(std::move(added).error());
   }

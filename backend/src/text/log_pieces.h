@@ -12,9 +12,9 @@
 #include "platform/expected.h"
 #include "platform/https_client.h"
 
-namespace nimbra::xray {
+namespace nimbra::cores {
 struct AppError;
-}  // namespace nimbra::xray
+}  // namespace nimbra::cores
 
 // The pieces a log line is made of (text/log_line.h), and so the list of what the log hides. A
 // value from outside reaches a line only as one of the kinds below, and its kind decides how it is
@@ -147,14 +147,14 @@ class settings_flag {
 };
 
 // The result of a core's start in its multi-line diagnostic form, whose text is quoted there
-// (written by xray/start_result_log.cpp).
+// (written by cores/start_result_log.cpp).
 class start_result {
  public:
-  explicit start_result(const expected<void, xray::AppError>& result) : result_(result) {}
-  const expected<void, xray::AppError>& result() const { return result_; }
+  explicit start_result(const expected<void, cores::AppError>& result) : result_(result) {}
+  const expected<void, cores::AppError>& result() const { return result_; }
 
  private:
-  const expected<void, xray::AppError>& result_;
+  const expected<void, cores::AppError>& result_;
 };
 
 // A count or a position: any integer type but bool and the character types, in decimal.

@@ -159,7 +159,7 @@ expected<void> import_content(const std::string& sub, const std::filesystem::pat
 
 }  // namespace
 
-boost::asio::awaitable<expected<void>> xray_add_sub(std::string sub, CoreProcess& xray) {
+boost::asio::awaitable<expected<void>> xray_add_sub(std::string sub, cores::CoreProcess& xray) {
   log::info(log_target, "Adding sub xray: {}", log::subscription(sub));
   {
     auto data_dir = co_await config::APP_DATA_DIR.lock();

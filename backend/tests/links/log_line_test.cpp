@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cores/app_error.h"
 #include "text/log_line.h"
 #include "text/log_text.h"
-#include "xray/app_error.h"
 
 namespace nimbra::log {
 namespace {
@@ -42,7 +42,7 @@ TEST(log_line, each_kind_writes_its_value_as_it_says) {
   const expected<nlohmann::json> parsed = settings;
   const expected<nlohmann::json> unparsed = unexpected(std::string("syntax error"));
   const auto entry = nlohmann::json::parse(R"({"n?token=abc":{"domain":"h","port":1}})");
-  const xray::core_start started;
+  const cores::core_start started;
   const platform::https_failure failure{platform::https_failure::stage::request,
                                         "https://h.example: 404\n"};
   const std::filesystem::path data_dir = "/data/com.nimbra.dev";

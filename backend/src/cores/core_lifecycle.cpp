@@ -1,11 +1,11 @@
-#include "xray/core_lifecycle.h"
+#include "cores/core_lifecycle.h"
 
 #include <optional>
 #include <utility>
 
 #include "text/log_line.h"
 
-namespace nimbra::xray {
+namespace nimbra::cores {
 namespace {
 
 AppError logged_failure(const core_row& row, log::fixed_text line, std::string_view cause) {
@@ -50,4 +50,4 @@ void stop_core(CoreProcess& core, const core_row& row) {
   });
 }
 
-}  // namespace nimbra::xray
+}  // namespace nimbra::cores
