@@ -35,6 +35,20 @@ void loopback_listener::fill_accept_queue() {
   throw std::runtime_error("the accept queue did not fill");
 }
 
+bool loopback_listener::contacted() {
+  acceptor_.non_blocking(true);
+  bool any = false;
+  for (;;) {
+    tcp::socket waiting(context_);
+    boost::system::error_code none_waiting;
+    acceptor_.accept(waiting, none_waiting);
+    if (none_waiting) {
+      return any;
+    }
+    any = true;
+  }
+}
+
 std::uint16_t closed_loopback_port() {
   asio::io_context context;
   tcp::acceptor probe(context, any_loopback_port);

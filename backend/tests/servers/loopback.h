@@ -21,6 +21,10 @@ class loopback_listener {
   // handshake of any further connection never completes.
   void fill_accept_queue();
 
+  // Returns whether a connection has reached the listener since the last call, taking every
+  // connection that waits in its accept queue.
+  bool contacted();
+
  private:
   boost::asio::io_context context_;
   boost::asio::ip::tcp::acceptor acceptor_;

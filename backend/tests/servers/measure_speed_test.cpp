@@ -1,5 +1,4 @@
 #include <chrono>
-#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -40,11 +39,6 @@ TEST(measure_speed, a_handshake_that_never_completes_is_unreachable_after_the_ti
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(speed("127.0.0.1", listener.port(), 1), -1);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
-}
-
-TEST(measure_speed, the_reserved_example_domain_is_never_contacted) {
-  EXPECT_EQ(speed("example.com", 443, std::numeric_limits<std::int32_t>::max()), -1);
-  EXPECT_EQ(speed("example.com", 443, -1), -1);
 }
 
 TEST(measure_speed, a_name_that_does_not_resolve_is_unreachable) {
