@@ -21,7 +21,8 @@ TEST(measure_speed, a_listening_port_gives_its_connect_time) {
   EXPECT_GE(speed("127.0.0.1", listener.port(), -1), 0);
 }
 
-TEST(measure_speed, a_name_is_resolved_and_each_address_tried) {
+// That every resolved address is tried in turn shows behind the test resolver (slow_dns).
+TEST(measure_speed, a_name_of_the_hosts_file_is_resolved) {
   testing::loopback_listener listener;
   EXPECT_GE(speed("localhost", listener.port(), 5), 0);
 }

@@ -2,9 +2,9 @@
 "<n>ms-<label>.slow.test" is answered after n milliseconds (127.0.0.1 for an A question, no
 address for any other); a name under "hang.test" is never answered; the reserved example domain
 "example.com", in any case, is answered at once in the same way, so that a connect test to it
-would reach the loopback; every other name is answered at once as absent. Event loops hold the
-delayed answers, so slow answers overlap and none waits for another. Creates READY_FILE once it
-listens.
+would reach the loopback; "refused-first.test" is answered at once with 127.0.0.1 and then
+127.0.0.2; every other name is answered at once as absent. Event loops hold the delayed answers,
+so slow answers overlap and none waits for another. Creates READY_FILE once it listens.
 
 Usage: slow_dns_server.py ADDRESS READY_FILE
 """
@@ -19,6 +19,7 @@ from dnslib import QTYPE, RCODE, RR, A, DNSRecord
 SO_RCVBUFFORCE = 33  # Linux's number; Python's socket module does not name it
 SLOW = re.compile(r"^(\d+)ms-[^.]*\.slow\.test\.?$")
 RESERVED = "example.com"
+TWO_ADDRESSES = "refused-first.test"
 
 
 def answer(request):
@@ -28,6 +29,11 @@ def answer(request):
     if name.rstrip(".").endswith(".hang.test"):
         return None
     slow = SLOW.match(name)
+    if name.rstrip(".") == TWO_ADDRESSES:
+        if request.q.qtype == QTYPE.A:
+            for address in ("127.0.0.1", "127.0.0.2"):
+                reply.add_answer(RR(request.q.qname, QTYPE.A, rdata=A(address), ttl=0))
+        return reply, 0
     if name.rstrip(".").lower() == RESERVED:
         delay = 0
     elif slow:

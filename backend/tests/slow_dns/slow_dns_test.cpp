@@ -156,6 +156,19 @@ TEST_F(slow_dns, measure_speed_never_contacts_the_reserved_example_domain) {
   }
 }
 
+TEST_F(slow_dns, measure_speed_tries_the_next_address_when_one_refuses) {
+  const auto second = boost::asio::ip::make_address_v4("127.0.0.2");
+  testing::loopback_listener listener(16, second);
+  const auto found = platform::block_on(platform::look_up_tcp("refused-first.test", 1));
+  ASSERT_TRUE(found) << found.error();
+  ASSERT_EQ(found->size(), 2u);
+  // Nothing listens at the first address: the second must be tried.
+  ASSERT_EQ(found->at(0).address(), boost::asio::ip::make_address("127.0.0.1"));
+  ASSERT_EQ(found->at(1).address(), second);
+  EXPECT_GE(speed("refused-first.test", listener.port(), 5), 0);
+  EXPECT_TRUE(listener.contacted());
+}
+
 TEST_F(slow_dns, test_servers_lists_the_expiry_entry_unreachable_without_contacting_it) {
   testing::loopback_listener expiry;
   testing::loopback_listener other;
