@@ -77,6 +77,23 @@ TEST_F(subscription_commands, update_sub_clears_first_and_refuses_short_subscrip
   EXPECT_EQ(added.value, "ERROR: Could not create the server");
 }
 
+TEST_F(subscription_commands, update_sub_imports_a_stored_text_of_6_bytes_or_more) {
+  struct row {
+    const char* sub;
+    bool imported;
+  };
+  const std::vector<row> rows = {{"abcde", false}, {"abcdef", true}, {"abcdefg", true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.sub);
+    testing::write_file(config_file(), json{{"servers", json::array()}, {"sub", r.sub}}.dump());
+    new_log_lines();
+    EXPECT_EQ(invoke("update_sub").value, false);
+    const auto lines = new_log_lines();
+    EXPECT_EQ(count(lines, "Tried to get an invalid sub"), r.imported ? 0u : 1u);
+    EXPECT_EQ(count(lines, "Adding sub"), r.imported ? 1u : 0u);
+  }
+}
+
 TEST_F(subscription_commands, update_sub_stores_and_imports_the_quote_stripped_text) {
   testing::write_file(config_file(), R"({"sub":"ab\\cdefgh","servers":[]})");
   new_log_lines();
