@@ -236,7 +236,7 @@ TEST_F(subscription_commands, commands_that_write_fail_on_settings_that_are_not_
     json answer;
   };
   // The commands whose error value is false answer false; the single-link import reads "servers"
-  // before it writes and answers its own text.
+  // and check_auto_support reads "sub" before they write, and they answer their own texts.
   const std::vector<row> rows = {
       {"enable_clash", json::object(), R"(cannot access key "is_clash" in JSON array)"},
       {"disable_clash", json::object(), R"(cannot access key "is_clash" in JSON array)"},
@@ -252,6 +252,7 @@ TEST_F(subscription_commands, commands_that_write_fail_on_settings_that_are_not_
       {"add_sub", {{"sub", to_base64(link_a)}}, false},
       {"update_sub", json::object(), false},
       {"add_server", {{"s", link_a}}, "ERROR: servers is not an array"},
+      {"check_auto_support", json::object(), "ERROR: sub is not a text"},
   };
   const std::string before = R"(["a",{"manual_servers":["b"]}])";
   for (const auto& r : rows) {
