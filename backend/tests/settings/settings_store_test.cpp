@@ -295,6 +295,14 @@ TEST(settings_text, describes_each_fault_with_its_position_and_the_piece_read_by
        "number overflow parsing [5 characters]"},
       {"nesting too deep, objects over lines", "{\"a\":\n" + objects_nested(300),
        "nesting deeper than 256 levels at line 2 column 1276"},
+      {"nesting too deep before a fault", nested(300) + "x",
+       "nesting deeper than 256 levels at line 1 column 257"},
+      {"a fault before nesting too deep", "[1 2" + nested(300),
+       "syntax error while parsing array - unexpected number literal; expected ']'"
+       " at line 1 column 4"},
+      {"a piece that ends like the reader's own words", R"({"sub":"abc'; expected '})",
+       "syntax error while parsing value - invalid string: missing closing quote; last read: "
+       "[18 characters] at line 1 column 26"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
