@@ -25,7 +25,12 @@ class masker final : public json_events {
     if (!read(text_)) {
       return describe_settings_text_by_length(text_);
     }
-    out_.append(text_.substr(copied_));
+    // The reader ends the text at a NUL byte after the document; what follows is never read, so it
+    // is shown by its length alone.
+    out_.append(text_.substr(copied_, taken() - copied_));
+    if (taken() < text_.size()) {
+      out_.append(text::mask_base64(text_.substr(taken())));
+    }
     return std::move(out_);
   }
 

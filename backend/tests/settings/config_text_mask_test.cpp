@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,8 +11,8 @@ namespace {
 TEST(config_text_mask, hides_the_subscription_hand_added_links_and_links_in_names_only) {
   struct row {
     const char* name;
-    const char* text;
-    const char* masked;
+    std::string text;
+    std::string masked;
   };
   const std::vector<row> rows = {
       {"address shows scheme and host",
@@ -58,6 +59,9 @@ TEST(config_text_mask, hides_the_subscription_hand_added_links_and_links_in_name
       {"blanks around colons and commas, a byte order mark, numbers and literals",
        "\xEF\xBB\xBF{ \"sub\" : \"https://a.example/t\" ,\n \"n\" : [1,2.5e3 ,true,null]}",
        "\xEF\xBB\xBF{ \"sub\" : \"https://a.example\" ,\n \"n\" : [1,2.5e3 ,true,null]}"},
+      {"what follows a NUL byte that ends the document shown by its length",
+       R"({"sub":""})" + std::string(1, '\0') + R"(["vless://u@h:1#n"])",
+       R"({"sub":""})" + std::string(1, '\0') + "[19 characters]"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
