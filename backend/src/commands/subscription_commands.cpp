@@ -163,6 +163,10 @@ expected<nlohmann::json> get_manual_servers() {
 expected<void> delete_manual_server(std::uint64_t server) {
   log::info(log_target, "Deleting manual server");
   auto deleted = config::edit_config([&](json& settings) -> expected<void> {
+    if (!settings.is_object() && !settings.is_null()) {
+      // Taking the list for changing fails as any write into such a document does.
+      return config::set_member(settings, "manual_servers", nullptr);
+    }
     json manual = config::member(settings, "manual_servers");
     if (!manual.is_array() || server >= manual.size()) {
       return unexpected("ERROR: No manual server at index " + std::to_string(server));

@@ -2,100 +2,95 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/json_events.h"
 #include "text/log_masks.h"
 #include "text/utf8.h"
 
 namespace nimbra::config {
 namespace {
 
-// Returns the end of the JSON string token that starts with the quote at `begin`.
-std::size_t string_token_end(std::string_view text, std::size_t begin) {
-  for (std::size_t i = begin + 1; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      ++i;
-    } else if (text[i] == '"') {
-      return i + 1;
-    }
-  }
-  return text.size();
-}
-
-std::string decode_string_token(std::string_view token) {
-  try {
-    return nlohmann::json::parse(token).get<std::string>();
-  } catch (const nlohmann::json::exception&) {
-    return std::string(token);
-  }
-}
-
 std::string as_string_token(const std::string& text) {
   return nlohmann::json(text).dump();
 }
 
-bool followed_by_colon(std::string_view text, std::size_t at) {
-  const auto next = text.find_first_not_of(" \t\r\n", at);
-  return next != std::string_view::npos && text[next] == ':';
-}
-
-// Walks the tokens of a JSON text. Only the top level's keys need telling apart from values:
-// once a key is "sub" or "manual_servers", every text up to the next top-level member is masked,
-// whatever shape its value has. The servers' names (the keys of the entries in "servers") are
-// masked as server names.
-class masker {
+// Copies a settings text, putting masks in place of some of its texts as the JSON reader's events
+// tell them apart. Only the top level's keys need telling apart from values: once a key is "sub"
+// or "manual_servers", every text up to the next top-level key is masked, whatever shape its value
+// has. The servers' names (the keys of the entries in "servers") are masked as server names.
+class masker final : public json_events {
  public:
   explicit masker(std::string_view text) : text_(text) {}
 
   std::string run() {
-    for (std::size_t i = 0; i < text_.size();) {
-      const char c = text_[i];
-      if (c == '"') {
-        const std::size_t end = string_token_end(text_, i);
-        on_string(text_.substr(i, end - i), end);
-        i = end;
-        continue;
-      }
-      on_other(c);
-      out_.push_back(c);
-      ++i;
+    if (!read(text_)) {
+      return describe_settings_text_by_length(text_);
+    }
+    // The reader ends the text at a NUL byte after the document; what follows is never read, so it
+    // is shown by its length alone.
+    out_.append(text_.substr(copied_, taken() - copied_));
+    if (taken() < text_.size()) {
+      out_.append(text::mask_base64(text_.substr(taken())));
     }
     return std::move(out_);
   }
 
  private:
-  void on_string(std::string_view token, std::size_t end) {
-    if (depth_ == 1 && followed_by_colon(text_, end)) {
-      key_ = decode_string_token(token);
-      out_.append(token);
-    } else if (depth_ >= 1 && key_ == "sub") {
-      out_.append(as_string_token(text::mask_subscription(decode_string_token(token))));
-    } else if (depth_ >= 1 && key_ == "manual_servers") {
-      out_.append(as_string_token(text::mask_manual_link(decode_string_token(token))));
-    } else if (key_ == "servers" && depth_ == 3 && followed_by_colon(text_, end)) {
-      append_server_name(token);
+  bool key(string_t& key) override {
+    if (depth_ == 1) {
+      key_ = key;
+      passed();
+    } else if (key_ == "servers" && depth_ == 3) {
+      append_server_name(key);
     } else {
-      out_.append(token);
+      string(key);
     }
+    return true;
+  }
+
+  bool string(string_t& value) override {
+    if (key_ == "sub") {
+      replace(text::mask_subscription(value));
+    } else if (key_ == "manual_servers") {
+      replace(text::mask_manual_link(value));
+    } else {
+      passed();
+    }
+    return true;
+  }
+
+  bool start_object(std::size_t) override { return deeper(1); }
+  bool end_object() override { return deeper(-1); }
+  bool start_array(std::size_t) override { return deeper(1); }
+  bool end_array() override { return deeper(-1); }
+
+  bool deeper(int levels) {
+    depth_ += levels;
+    return true;
   }
 
   // A server's name stays exactly as read unless its mask hides something.
-  void append_server_name(std::string_view token) {
-    const auto name = decode_string_token(token);
-    const auto shown = text::mask_server_name(name);
-    out_.append(shown == name ? std::string(token) : as_string_token(shown));
-  }
-
-  void on_other(char c) {
-    if (c == '{' || c == '[') {
-      ++depth_;
-    } else if (c == '}' || c == ']') {
-      --depth_;
-    } else if (c == ',' && depth_ == 1) {
-      key_.clear();
+  void append_server_name(const std::string& name) {
+    if (const auto shown = text::mask_server_name(name); shown != name) {
+      replace(shown);
+    } else {
+      passed();
     }
   }
 
+  // The text that the reader has just read ends where it stands; between the end of one text and
+  // the quote that opens the next stand only blanks, brackets, commas, colons, numbers and words.
+  void replace(const std::string& shown) {
+    const auto begin = text_.find('"', token_search_);
+    out_.append(text_.substr(copied_, begin - copied_)).append(as_string_token(shown));
+    copied_ = token_search_ = taken();
+  }
+
+  void passed() { token_search_ = taken(); }
+
   std::string_view text_;
   std::string out_;
+  std::size_t copied_ = 0;
+  std::size_t token_search_ = 0;
   int depth_ = 0;
   std::string key_;
 };

@@ -12,9 +12,10 @@ namespace nimbra::config {
 // document recursively, and a deeper one would exhaust the stack.
 inline constexpr int max_settings_depth = 256;
 
-// Returns the document that a settings text holds. Fails with the reader's description of the fault
-// for a text that does not parse, holds a number beyond the range of a double, or nests deeper
-// than max_settings_depth; the description gives the fault's line and column where they are known.
+// Returns the document that a settings text holds. Fails with the reader's description of the first
+// fault in the text: where it stops parsing, holds a number beyond the range of a double, or nests
+// deeper than max_settings_depth; the description gives the fault's line and column where they are
+// known.
 expected<nlohmann::json> parse_settings_text(std::string_view text);
 
 }  // namespace nimbra::config

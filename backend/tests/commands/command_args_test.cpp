@@ -1,8 +1,12 @@
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "main/command_args.h"
 #include "support/test_support.h"
 
 namespace nimbra::main {
@@ -87,13 +91,68 @@ TEST_F(command_table, refuses_arguments_it_cannot_read_with_the_refusal_texts) {
   }
 }
 
-TEST_F(command_table, reads_whole_numbers_in_range) {
-  for (const long long timeout : {3LL, -5LL, -2147483648LL}) {
-    SCOPED_TRACE(timeout);
-    const auto answer = invoke("test_servers", {{"timeout", timeout}});
-    // The refusal texts all begin with "invalid args"; a read argument reaches the body.
-    EXPECT_FALSE(answer.value.is_string() &&
-                 answer.value.get<std::string>().starts_with("invalid args"));
+// The bridge parses the page's text, which makes every whole number of 0 or more an unsigned JSON
+// number; a number built in C++ from a signed value is a signed one. Both reach the body unchanged.
+TEST(command_args, hands_over_every_whole_number_in_range_unchanged) {
+  struct row {
+    const char* text;
+    std::int64_t value;
+  };
+  const std::vector<row> i32_rows = {
+      {"0", 0},
+      {"1", 1},
+      {"2", 2},
+      {"3", 3},
+      {"-1", -1},
+      {"-5", -5},
+      {"65536", 65536},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483648LL},
+  };
+  for (const auto& r : i32_rows) {
+    SCOPED_TRACE(r.text);
+    for (const auto& args :
+         {json::parse(std::string(R"({"timeout":)") + r.text + "}"), json{{"timeout", r.value}}}) {
+      const auto read = read_i32_arg(args, "test_servers", "timeout");
+      ASSERT_TRUE(read) << read.error();
+      EXPECT_EQ(*read, r.value);
+    }
+  }
+  const std::vector<row> usize_rows = {
+      {"0", 0},
+      {"1", 1},
+      {"2", 2},
+      {"3", 3},
+      {"4294967296", 4294967296LL},
+      {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+  };
+  for (const auto& r : usize_rows) {
+    SCOPED_TRACE(r.text);
+    for (const auto& args :
+         {json::parse(std::string(R"({"server":)") + r.text + "}"), json{{"server", r.value}}}) {
+      const auto read = read_usize_arg(args, "delete_manual_server", "server");
+      ASSERT_TRUE(read) << read.error();
+      EXPECT_EQ(*read, static_cast<std::uint64_t>(r.value));
+    }
+  }
+  const auto largest = read_usize_arg(json::parse(R"({"server":18446744073709551615})"),
+                                      "delete_manual_server", "server");
+  ASSERT_TRUE(largest) << largest.error();
+  EXPECT_EQ(*largest, std::numeric_limits<std::uint64_t>::max());
+}
+
+// The index that reaches the body is the one that was sent: each one removes its own link.
+TEST_F(command_table, delete_manual_server_removes_the_link_at_the_index_sent) {
+  const json links = {"l0", "l1", "l2", "l3"};
+  for (std::size_t index = 0; index < links.size(); ++index) {
+    SCOPED_TRACE(index);
+    testing::write_file(config_file(), json{{"manual_servers", links}}.dump());
+    const auto answer =
+        invoke("delete_manual_server", json::parse(R"({"server":)" + std::to_string(index) + "}"));
+    ASSERT_TRUE(answer.ok) << answer.value;
+    json left = links;
+    left.erase(index);
+    EXPECT_EQ(json::parse(testing::read_file(config_file()))["manual_servers"], left);
   }
 }
 

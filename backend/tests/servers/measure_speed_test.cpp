@@ -1,5 +1,4 @@
 #include <chrono>
-#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,8 @@ TEST(measure_speed, a_listening_port_gives_its_connect_time) {
   EXPECT_GE(speed("127.0.0.1", listener.port(), -1), 0);
 }
 
-TEST(measure_speed, a_name_is_resolved_and_each_address_tried) {
+// That every resolved address is tried in turn shows behind the test resolver (slow_dns).
+TEST(measure_speed, a_name_of_the_hosts_file_is_resolved) {
   testing::loopback_listener listener;
   EXPECT_GE(speed("localhost", listener.port(), 5), 0);
 }
@@ -40,11 +40,6 @@ TEST(measure_speed, a_handshake_that_never_completes_is_unreachable_after_the_ti
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(speed("127.0.0.1", listener.port(), 1), -1);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
-}
-
-TEST(measure_speed, the_reserved_example_domain_is_never_contacted) {
-  EXPECT_EQ(speed("example.com", 443, std::numeric_limits<std::int32_t>::max()), -1);
-  EXPECT_EQ(speed("example.com", 443, -1), -1);
 }
 
 TEST(measure_speed, a_name_that_does_not_resolve_is_unreachable) {

@@ -122,7 +122,8 @@ TEST_F(server_list, an_empty_array_logs_nothing_after_the_settings_are_read) {
   EXPECT_EQ(lines.back(), "Successfully read config");
 }
 
-TEST_F(server_list, tests_order_reachable_servers_first_and_never_contact_the_example_domain) {
+// That the example domain is never contacted shows behind a resolver that answers it (slow_dns).
+TEST_F(server_list, tests_order_reachable_servers_first_and_the_example_domain_among_the_last) {
   testing::loopback_listener first;
   testing::loopback_listener second;
   const auto closed = testing::closed_loopback_port();

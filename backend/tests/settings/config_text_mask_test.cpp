@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,8 +11,8 @@ namespace {
 TEST(config_text_mask, hides_the_subscription_hand_added_links_and_links_in_names_only) {
   struct row {
     const char* name;
-    const char* text;
-    const char* masked;
+    std::string text;
+    std::string masked;
   };
   const std::vector<row> rows = {
       {"address shows scheme and host",
@@ -42,6 +43,25 @@ TEST(config_text_mask, hides_the_subscription_hand_added_links_and_links_in_name
        R"({"T\u00f6kyo":{"domain":"vmess://x","port":2}}],"selected_server":"a.example"})"},
       {"a key written with escapes", R"({"s\u0075b":"https://a.example/t0ken"})",
        R"({"s\u0075b":"https://a.example"})"},
+      {"every text under the subscription's key, keys of nested objects too",
+       R"({"sub":{"a":["x",{"b":"y"}]},"x":"keep"})",
+       R"({"sub":{"[1 character]":["[1 character]",{"[1 character]":"[1 character]"}]},"x":"keep"})"},
+      {"a key beside the links and a top-level member named alike",
+       R"({"manual_servers":[{"k":"vless://u@h:1#n"}],"k":"vless://u@h:1#n"})",
+       R"({"manual_servers":[{"***":"vless://***@h:1#n"}],"k":"vless://u@h:1#n"})"},
+      {"servers' names in an object, a name's value and names elsewhere as read",
+       R"({"servers":{"a":{"vmess://eyJpZCI6IjEifQ":{"vmess://eyJpZCI6IjEifQ":1}}},)"
+       R"("b":{"c":{"vmess://eyJpZCI6IjEifQ":2}}})",
+       R"({"servers":{"a":{"vmess://***":{"vmess://eyJpZCI6IjEifQ":1}}},)"
+       R"("b":{"c":{"vmess://eyJpZCI6IjEifQ":2}}})"},
+      {"escaped quotes before the subscription", R"({"a\"":"x\"y","sub":"https://a.example/t"})",
+       R"({"a\"":"x\"y","sub":"https://a.example"})"},
+      {"blanks around colons and commas, a byte order mark, numbers and literals",
+       "\xEF\xBB\xBF{ \"sub\" : \"https://a.example/t\" ,\n \"n\" : [1,2.5e3 ,true,null]}",
+       "\xEF\xBB\xBF{ \"sub\" : \"https://a.example\" ,\n \"n\" : [1,2.5e3 ,true,null]}"},
+      {"what follows a NUL byte that ends the document shown by its length",
+       R"({"sub":""})" + std::string(1, '\0') + R"(["vless://u@h:1#n"])",
+       R"({"sub":""})" + std::string(1, '\0') + "[19 characters]"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

@@ -104,6 +104,15 @@ std::string nested(int levels) {
          std::string(static_cast<std::size_t>(levels), ']');
 }
 
+// `levels` objects, each the value of the member "k" of the one around it.
+std::string objects_nested(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) {
+    text += "{\"k\":";
+  }
+  return text + "1" + std::string(static_cast<std::size_t>(levels), '}');
+}
+
 TEST_F(settings_store, a_text_the_reader_refuses_reads_as_null_and_is_kept_beside_at_the_save) {
   struct row {
     const char* name;
@@ -212,6 +221,95 @@ TEST(settings_text, nesting_is_bounded_by_brackets_outside_texts_only) {
   const auto deep = parse_settings_text("{\n \"a\":" + nested(300) + "}");
   ASSERT_FALSE(deep);
   EXPECT_EQ(deep.error(), "nesting deeper than 256 levels at line 2 column 261");
+}
+
+// The reader's description of each kind of fault, whole: its own words, the piece of the text it
+// stopped at shown by its length, and where it stopped.
+TEST(settings_text, describes_each_fault_with_its_position_and_the_piece_read_by_its_length) {
+  struct row {
+    const char* name;
+    std::string text;
+    const char* description;
+  };
+  const std::vector<row> rows = {
+      {"a word that is no literal", "not json {",
+       "syntax error while parsing value - invalid literal; last read: [2 characters]"
+       " at line 1 column 2"},
+      {"a text left open at the end", R"({"sub": "https://s.example/T0KEN)",
+       "syntax error while parsing value - invalid string: missing closing quote; last read: "
+       "[24 characters] at line 1 column 33"},
+      {"a line feed inside a text after the document", "{\"sub\":\"x\"} \"abc\n",
+       "syntax error while parsing value - invalid string: control character U+000A (LF) must be "
+       "escaped to \\u000A or \\n; last read: [12 characters]; expected end of input"
+       " at line 2 column 0"},
+      {"a control character", "\"\x01\"",
+       "syntax error while parsing value - invalid string: control character U+0001 (SOH) must be "
+       "escaped to \\u0001; last read: [9 characters] at line 1 column 2"},
+      {"an escape that is none", R"({"sub":"abc\q"})",
+       "syntax error while parsing value - invalid string: forbidden character after backslash; "
+       "last read: [6 characters] at line 1 column 13"},
+      {"half a surrogate pair", R"({"sub":"\ud83d"})",
+       "syntax error while parsing value - invalid string: surrogate U+D800..U+DBFF must be "
+       "followed by U+DC00..U+DFFF; last read: [8 characters] at line 1 column 15"},
+      {"a minus sign at the end", "-",
+       "syntax error while parsing value - invalid number; expected digit after '-'; last read: "
+       "[1 character] at line 1 column 2"},
+      {"a colon lost", R"({"sub" "x"})",
+       "syntax error while parsing object separator - unexpected string literal; expected ':'"
+       " at line 1 column 10"},
+      {"a comma lost between members", R"({"a":1 "b":2})",
+       "syntax error while parsing object - unexpected string literal; expected '}'"
+       " at line 1 column 10"},
+      {"a comma lost between elements", "[1 2]",
+       "syntax error while parsing array - unexpected number literal; expected ']'"
+       " at line 1 column 4"},
+      {"a key that is no text", "{1:2}",
+       "syntax error while parsing object key - unexpected number literal; expected string "
+       "literal at line 1 column 2"},
+      {"a comma too many", "[1,]",
+       "syntax error while parsing value - unexpected ']'; expected '[', '{', or a literal"
+       " at line 1 column 4"},
+      {"a word after the document", R"({"a":1}x)",
+       "syntax error while parsing value - invalid literal; last read: [3 characters]; expected "
+       "end of input at line 1 column 8"},
+      {"nothing at all", "",
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+       "literal at line 1 column 1"},
+      {"blanks and line feeds alone", "   \n  ",
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+       "literal at line 2 column 3"},
+      // The reader gives column 0 for a number right before a line feed.
+      {"a number right before a line feed", "{\"a\":1,\n\"b\" 2\n}",
+       "syntax error while parsing object separator - unexpected number literal; expected ':'"
+       " at line 2 column 0"},
+      {"a number right before a line feed after the document", "[1]\n2\n",
+       "syntax error while parsing value - unexpected number literal; expected end of input"
+       " at line 2 column 0"},
+      {"a byte order mark before the fault", "\xEF\xBB\xBF{\"a\":tru}",
+       "syntax error while parsing value - invalid literal; last read: [8 characters]"
+       " at line 1 column 12"},
+      {"half a byte order mark", "\xEF\xBB{}",
+       "syntax error while parsing value - invalid BOM; must be 0xEF 0xBB 0xBF if given; last "
+       "read: [2 characters] at line 1 column 3"},
+      {"a number beyond a double", R"({"is_tun":true,"n":1e400})",
+       "number overflow parsing [5 characters]"},
+      {"nesting too deep, objects over lines", "{\"a\":\n" + objects_nested(300),
+       "nesting deeper than 256 levels at line 2 column 1276"},
+      {"nesting too deep before a fault", nested(300) + "x",
+       "nesting deeper than 256 levels at line 1 column 257"},
+      {"a fault before nesting too deep", "[1 2" + nested(300),
+       "syntax error while parsing array - unexpected number literal; expected ']'"
+       " at line 1 column 4"},
+      {"a piece that ends like the reader's own words", R"({"sub":"abc'; expected '})",
+       "syntax error while parsing value - invalid string: missing closing quote; last read: "
+       "[18 characters] at line 1 column 26"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto parsed = parse_settings_text(r.text);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error(), r.description);
+  }
 }
 
 TEST_F(settings_store, a_backup_never_replaces_an_earlier_one) {

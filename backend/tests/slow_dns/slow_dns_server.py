@@ -1,8 +1,10 @@
 """A DNS server for the connect tests, on UDP port 53 of ADDRESS. A name
 "<n>ms-<label>.slow.test" is answered after n milliseconds (127.0.0.1 for an A question, no
-address for any other); a name under "hang.test" is never answered; every other name is answered
-at once as absent. Event loops hold the delayed answers, so slow answers overlap and none waits
-for another. Creates READY_FILE once it listens.
+address for any other); a name under "hang.test" is never answered; the reserved example domain
+"example.com", in any case, is answered at once in the same way, so that a connect test to it
+would reach the loopback; "refused-first.test" is answered at once with 127.0.0.1 and then
+127.0.0.2; every other name is answered at once as absent. Event loops hold the delayed answers,
+so slow answers overlap and none waits for another. Creates READY_FILE once it listens.
 
 Usage: slow_dns_server.py ADDRESS READY_FILE
 """
@@ -16,6 +18,8 @@ from dnslib import QTYPE, RCODE, RR, A, DNSRecord
 
 SO_RCVBUFFORCE = 33  # Linux's number; Python's socket module does not name it
 SLOW = re.compile(r"^(\d+)ms-[^.]*\.slow\.test\.?$")
+RESERVED = "example.com"
+TWO_ADDRESSES = "refused-first.test"
 
 
 def answer(request):
@@ -25,12 +29,21 @@ def answer(request):
     if name.rstrip(".").endswith(".hang.test"):
         return None
     slow = SLOW.match(name)
-    if not slow:
+    if name.rstrip(".") == TWO_ADDRESSES:
+        if request.q.qtype == QTYPE.A:
+            for address in ("127.0.0.1", "127.0.0.2"):
+                reply.add_answer(RR(request.q.qname, QTYPE.A, rdata=A(address), ttl=0))
+        return reply, 0
+    if name.rstrip(".").lower() == RESERVED:
+        delay = 0
+    elif slow:
+        delay = int(slow.group(1)) / 1000
+    else:
         reply.header.rcode = RCODE.NXDOMAIN
         return reply, 0
     if request.q.qtype == QTYPE.A:
         reply.add_answer(RR(request.q.qname, QTYPE.A, rdata=A("127.0.0.1"), ttl=0))
-    return reply, int(slow.group(1)) / 1000
+    return reply, delay
 
 
 class delaying_server(asyncio.DatagramProtocol):

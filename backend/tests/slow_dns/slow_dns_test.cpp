@@ -1,16 +1,19 @@
-// The connect tests behind a resolver that answers slowly or never (with_slow_dns): every lookup
-// of a call runs at once and ends with its test, so neither a server's place in the list nor an
-// earlier call shows in its speed.
+// The connect tests behind a resolver of their own (with_slow_dns), which answers slowly or never,
+// and answers the reserved example domain with the loopback.
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/async_runtime.h"
+#include "platform/name_lookup.h"
 #include "servers/loopback.h"
 #include "support/test_support.h"
+#include "utils/connect_test.h"
 
 namespace nimbra::commands {
 namespace {
@@ -85,6 +88,8 @@ class slow_dns : public testing::started_app {
   }
 };
 
+// Every lookup of a call runs at once and ends with its test, so neither a server's place in the
+// list nor an earlier call shows in its speed.
 TEST_F(slow_dns, calls_in_a_row) {
   struct row {
     const char* name;
@@ -111,6 +116,100 @@ TEST_F(slow_dns, calls_in_a_row) {
     for (const auto& c : r.calls) {
       run(c);
     }
+  }
+}
+
+std::int16_t speed(std::string domain, std::uint16_t port, std::int32_t timeout) {
+  return platform::block_on(utils::measure_speed(std::move(domain), port, timeout));
+}
+
+TEST_F(slow_dns, the_reserved_example_domain_would_reach_the_loopback) {
+  const auto found = platform::block_on(platform::look_up_tcp("example.com", 443));
+  ASSERT_TRUE(found) << found.error();
+  ASSERT_FALSE(found->empty());
+  EXPECT_TRUE(found->front().address().is_loopback());
+}
+
+TEST_F(slow_dns, measure_speed_never_contacts_the_reserved_example_domain) {
+  struct row {
+    const char* name;
+    std::string domain;
+    std::int32_t timeout;
+    bool contacted;
+  };
+  const std::vector<row> rows = {
+      {"with the longest time-out", "example.com", std::numeric_limits<std::int32_t>::max(), false},
+      {"without a limit", "example.com", -1, false},
+      {"the name is compared case-sensitively", "Example.com", 5, true},
+      {"a name that ends in a dot is another name", "example.com.", 5, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    testing::loopback_listener listener;
+    const auto measured = speed(r.domain, listener.port(), r.timeout);
+    EXPECT_EQ(listener.contacted(), r.contacted);
+    if (r.contacted) {
+      EXPECT_GE(measured, 0);
+    } else {
+      EXPECT_EQ(measured, -1);
+    }
+  }
+}
+
+TEST_F(slow_dns, measure_speed_tries_the_next_address_when_one_refuses) {
+  const auto second = boost::asio::ip::make_address_v4("127.0.0.2");
+  testing::loopback_listener listener(16, second);
+  const auto found = platform::block_on(platform::look_up_tcp("refused-first.test", 1));
+  ASSERT_TRUE(found) << found.error();
+  ASSERT_EQ(found->size(), 2u);
+  // Nothing listens at the first address: the second must be tried.
+  ASSERT_EQ(found->at(0).address(), boost::asio::ip::make_address("127.0.0.1"));
+  ASSERT_EQ(found->at(1).address(), second);
+  EXPECT_GE(speed("refused-first.test", listener.port(), 5), 0);
+  EXPECT_TRUE(listener.contacted());
+}
+
+TEST_F(slow_dns, test_servers_lists_the_expiry_entry_unreachable_without_contacting_it) {
+  testing::loopback_listener expiry;
+  testing::loopback_listener other;
+  json servers = json::array();
+  servers.push_back({{"Expires 2030-01-01", {{"domain", "example.com"}, {"port", expiry.port()}}}});
+  servers.push_back({{"DE up", {{"domain", "Example.com"}, {"port", other.port()}}}});
+  testing::write_file(config_file(), json{{"servers", servers}}.dump());
+  const auto answer = invoke("test_servers", json::parse(R"({"timeout":5})"));
+  ASSERT_TRUE(answer.ok) << answer.value;
+  ASSERT_EQ(answer.value.size(), 2u);
+  EXPECT_EQ(answer.value[0]["name"], "DE up");
+  EXPECT_GE(answer.value[0]["speed"], 0);
+  EXPECT_EQ(answer.value[1]["name"], "Expires 2030-01-01");
+  EXPECT_EQ(answer.value[1]["speed"], -1);
+  EXPECT_FALSE(expiry.contacted());
+  EXPECT_TRUE(other.contacted());
+}
+
+// The time-out that the page sends is the one each test keeps: a name answered after 1.5 s is
+// reached within a time-out of 3 s and within no limit, and never within 0 or 1 s.
+TEST_F(slow_dns, test_servers_keeps_the_time_out_it_was_sent) {
+  struct row {
+    const char* timeout;
+    bool reached;
+  };
+  const std::vector<row> rows = {
+      {"0", false}, {"1", false},         {"3", true},
+      {"-1", true}, {"2147483647", true}, {"-2147483648", true},
+  };
+  testing::loopback_listener listener;
+  const json slow = {{"DE slow", {{"domain", "1500ms-t.slow.test"}, {"port", listener.port()}}}};
+  testing::write_file(config_file(), json{{"servers", json::array({slow})}}.dump());
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.timeout);
+    // As the bridge hands the call over: parsed from the page's text.
+    const auto answer =
+        invoke("test_servers", json::parse(std::string(R"({"timeout":)") + r.timeout + "}"));
+    ASSERT_TRUE(answer.ok) << answer.value;
+    ASSERT_EQ(answer.value.size(), 1u);
+    EXPECT_EQ(answer.value[0]["speed"] >= 0, r.reached) << answer.value;
+    EXPECT_EQ(listener.contacted(), r.reached);
   }
 }
 

@@ -77,6 +77,23 @@ TEST_F(subscription_commands, update_sub_clears_first_and_refuses_short_subscrip
   EXPECT_EQ(added.value, "ERROR: Could not create the server");
 }
 
+TEST_F(subscription_commands, update_sub_imports_a_stored_text_of_6_bytes_or_more) {
+  struct row {
+    const char* sub;
+    bool imported;
+  };
+  const std::vector<row> rows = {{"abcde", false}, {"abcdef", true}, {"abcdefg", true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.sub);
+    testing::write_file(config_file(), json{{"servers", json::array()}, {"sub", r.sub}}.dump());
+    new_log_lines();
+    EXPECT_EQ(invoke("update_sub").value, false);
+    const auto lines = new_log_lines();
+    EXPECT_EQ(count(lines, "Tried to get an invalid sub"), r.imported ? 0u : 1u);
+    EXPECT_EQ(count(lines, "Adding sub"), r.imported ? 1u : 0u);
+  }
+}
+
 TEST_F(subscription_commands, update_sub_stores_and_imports_the_quote_stripped_text) {
   testing::write_file(config_file(), R"({"sub":"ab\\cdefgh","servers":[]})");
   new_log_lines();
@@ -212,12 +229,57 @@ TEST_F(subscription_commands, selected_server_round_trip) {
   EXPECT_EQ(count(lines, "Getting selected server"), 1u);
 }
 
-TEST_F(subscription_commands, writing_into_settings_that_are_not_an_object_fails) {
-  testing::write_file(config_file(), "[1]");
-  const auto answer = invoke("set_selected_server", {{"server", "b.example"}});
-  EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.value, R"(cannot access key "selected_server" in JSON array)");
-  EXPECT_EQ(testing::read_file(config_file()), "[1]");
+TEST_F(subscription_commands, commands_that_write_fail_on_settings_that_are_not_an_object) {
+  struct row {
+    const char* command;
+    json args;
+    json answer;
+  };
+  // The commands whose error value is false answer false; the single-link import reads "servers"
+  // and check_auto_support reads "sub" before they write, and they answer their own texts.
+  const std::vector<row> rows = {
+      {"enable_clash", json::object(), R"(cannot access key "is_clash" in JSON array)"},
+      {"disable_clash", json::object(), R"(cannot access key "is_clash" in JSON array)"},
+      {"enable_tun", json::object(), R"(cannot access key "is_tun" in JSON array)"},
+      {"disable_tun", json::object(), R"(cannot access key "is_tun" in JSON array)"},
+      {"get_new", json::object(), R"(cannot access key "new" in JSON array)"},
+      {"set_selected_server",
+       {{"server", "b.example"}},
+       R"(cannot access key "selected_server" in JSON array)"},
+      {"delete_manual_server",
+       {{"server", 0}},
+       R"(cannot access key "manual_servers" in JSON array)"},
+      {"add_sub", {{"sub", to_base64(link_a)}}, false},
+      {"update_sub", json::object(), false},
+      {"add_server", {{"s", link_a}}, "ERROR: servers is not an array"},
+      {"check_auto_support", json::object(), "ERROR: sub is not a text"},
+  };
+  const std::string before = R"(["a",{"manual_servers":["b"]}])";
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.command);
+    testing::write_file(config_file(), before);
+    std::filesystem::create_directories(servers_dir());
+    const auto answer = invoke(r.command, r.args);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, r.answer);
+    EXPECT_EQ(testing::read_file(config_file()), before);
+  }
+}
+
+TEST_F(subscription_commands, delete_manual_server_names_the_kind_of_settings_it_cannot_change) {
+  struct row {
+    const char* before;
+    const char* kind;
+  };
+  const std::vector<row> rows = {{"true", "boolean"}, {"0", "number"}, {R"("text")", "string"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.before);
+    testing::write_file(config_file(), r.before);
+    const auto answer = invoke("delete_manual_server", {{"server", 0}});
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, std::string(R"(cannot access key "manual_servers" in JSON )") + r.kind);
+    EXPECT_EQ(testing::read_file(config_file()), r.before);
+  }
 }
 
 }  // namespace
