@@ -26,8 +26,6 @@ struct semantic_version {
 struct package_info {
   std::string product_name;
   semantic_version version;
-  std::string description;
-  std::string authors;
 };
 
 // One entry of the tray menu: an item with an id and a title, or a separator.

@@ -7,19 +7,12 @@
 
 namespace nimbra::shell {
 
-struct screen_point {
-  int x = 0;
-  int y = 0;
-};
-
 // A click on the tray icon or on an item of its menu, or the loss of the icon: the tray host that
 // showed it has gone away.
 struct tray_event {
   enum class kind { left_click, right_click, double_click, menu_item, icon_lost };
   kind what = kind::left_click;
-  std::string item_id;              // for menu_item: the item's id
-  screen_point position;            // for the clicks: the cursor
-  commands::window_size icon_size;  // for the clicks: the icon's size on screen
+  std::string item_id;  // for menu_item: the item's id
 };
 
 // An event of one window. A close request can be vetoed; the window then stays, as it is.
@@ -46,7 +39,6 @@ class window_event {
 struct run_event {
   enum class kind { ready, exit_requested, window_event, exit };
   kind what = kind::ready;
-  std::string window_label;  // for window_event
 };
 
 }  // namespace nimbra::shell

@@ -125,7 +125,7 @@ asio::awaitable<expected<std::vector<tcp::endpoint>>> look_up_on_strand(
 
 asio::awaitable<expected<std::vector<tcp::endpoint>>> look_up_tcp(std::string host,
                                                                   std::uint16_t port) {
-  // Named values only: GCC 12 destroys some temporaries of a co_await expression twice.
+  // Named values only, no temporaries inside a co_await: see platform/co_await_temporaries.h.
   const auto executor = co_await asio::this_coro::executor;
   auto lookup = std::make_shared<system_lookup>(asio::make_strand(executor));
   auto strand = lookup->strand;

@@ -183,7 +183,7 @@ bool desktop_app::impl::deliver_window_event(window_event::kind what, const std:
   if (on_window) {
     on_window(*handle, event);
   }
-  deliver_run_event({run_event::kind::window_event, label});
+  deliver_run_event({run_event::kind::window_event});
   return what == window_event::kind::close_requested && event.close_prevented();
 }
 
@@ -194,7 +194,7 @@ void desktop_app::impl::deliver_run_event(run_event event) {
 }
 
 void desktop_app::impl::request_exit() {
-  deliver_run_event({run_event::kind::exit_requested, {}});
+  deliver_run_event({run_event::kind::exit_requested});
   if (loop != nullptr) {
     g_main_loop_quit(loop);
   }
@@ -259,7 +259,7 @@ expected<std::unique_ptr<desktop_app>> app_builder::build() {
     }
     if (!raw->exit_delivered) {
       raw->exit_delivered = true;
-      raw->deliver_run_event({run_event::kind::exit, {}});
+      raw->deliver_run_event({run_event::kind::exit});
     }
   });
   // Watched before any window shows: a signal that comes while the start-up job runs is handled
@@ -319,11 +319,11 @@ std::shared_ptr<commands::app_handle> desktop_app::handle() const {
 int desktop_app::run(run_handler handler) {
   state_->on_run = std::move(handler);
   state_->loop = g_main_loop_new(nullptr, FALSE);
-  state_->deliver_run_event({run_event::kind::ready, {}});
+  state_->deliver_run_event({run_event::kind::ready});
   g_main_loop_run(state_->loop);
   if (!state_->exit_delivered) {
     state_->exit_delivered = true;
-    state_->deliver_run_event({run_event::kind::exit, {}});
+    state_->deliver_run_event({run_event::kind::exit});
   }
   return 0;
 }

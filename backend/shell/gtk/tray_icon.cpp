@@ -55,49 +55,35 @@ bool tray_icon::embedded() const {
   return gtk_status_icon_is_embedded(status_icon(icon_)) != FALSE;
 }
 
-tray_event tray_icon::click(tray_event::kind what) const {
-  tray_event event{what, {}, {}, {}};
-  GdkDisplay* display = gdk_display_get_default();
-  if (display != nullptr) {
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    gdk_device_get_position(pointer, nullptr, &event.position.x, &event.position.y);
-  }
-  GdkRectangle area{};
-  if (gtk_status_icon_get_geometry(status_icon(icon_), nullptr, &area, nullptr)) {
-    event.icon_size = {area.width, area.height};
-  }
-  return event;
-}
-
 void tray_icon::on_activate(GObject*, gpointer self) {
   auto& tray = *static_cast<tray_icon*>(self);
-  tray.emit(tray.click(tray_event::kind::left_click));
+  tray.emit({tray_event::kind::left_click, {}});
 }
 
 void tray_icon::on_popup_menu(GObject*, guint button, guint time, gpointer self) {
   auto& tray = *static_cast<tray_icon*>(self);
   gtk_menu_popup(GTK_MENU(tray.menu_.get()), nullptr, nullptr, gtk_status_icon_position_menu,
                  tray.icon_.get(), button, time);
-  tray.emit(tray.click(tray_event::kind::right_click));
+  tray.emit({tray_event::kind::right_click, {}});
 }
 
 gboolean tray_icon::on_button_press(GObject*, GdkEventButton* event, gpointer self) {
   if (event->type == GDK_2BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) {
     auto& tray = *static_cast<tray_icon*>(self);
-    tray.emit(tray.click(tray_event::kind::double_click));
+    tray.emit({tray_event::kind::double_click, {}});
   }
   return FALSE;
 }
 
 void tray_icon::on_item(GtkMenuItem* item, gpointer self) {
   const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), item_id_key));
-  static_cast<tray_icon*>(self)->emit({tray_event::kind::menu_item, id, {}, {}});
+  static_cast<tray_icon*>(self)->emit({tray_event::kind::menu_item, id});
 }
 
 void tray_icon::on_embedded_changed(GObject*, GParamSpec*, gpointer self) {
   auto& tray = *static_cast<tray_icon*>(self);
   if (!tray.embedded()) {
-    tray.emit({tray_event::kind::icon_lost, {}, {}, {}});
+    tray.emit({tray_event::kind::icon_lost, {}});
   }
 }
 

@@ -29,7 +29,6 @@ class tray_icon {
   static gboolean on_button_press(GObject*, GdkEventButton* event, gpointer self);
   static void on_item(GtkMenuItem* item, gpointer self);
   static void on_embedded_changed(GObject*, GParamSpec*, gpointer self);
-  tray_event click(tray_event::kind what) const;
 
   g_object_ptr<GObject> icon_;  // the GtkStatusIcon
   g_object_ptr<GtkWidget> menu_;

@@ -2,6 +2,7 @@
 
 #include "clash/clash_config.h"
 #include "clash/mihomo_process.h"
+#include "cores/core_lifecycle.h"
 
 namespace nimbra::clash {
 
@@ -10,7 +11,7 @@ cores::core_start start_clash(cores::CoreProcess& clash) {
     return unexpected(
         cores::AppError{cores::AppError::variant::Config, std::move(written).error()});
   }
-  return start_mihomo(clash);
+  return cores::start_core(clash, mihomo_row);
 }
 
 }  // namespace nimbra::clash

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "cores/app_error.h"
-#include "cores/core_process.h"
+#include "cores/core_lifecycle.h"
 
-// mihomo, the core of Clash mode. The caller holds CLASH_PROCESS for the call.
+// mihomo, the core of Clash mode: cores::start_core and cores::stop_core run it by this row, with
+// CLASH_PROCESS held. It starts on the Clash configuration at the holder's `config_path` and does
+// not write that file.
 namespace nimbra::clash {
 
-// Starts mihomo on the Clash configuration at its `config_path`; it does not write that file.
-cores::core_start start_mihomo(cores::CoreProcess& clash);
-
-// Stops the recorded mihomo, if any.
-void stop_mihomo(cores::CoreProcess& clash);
+// mihomo's row: "-f" and its `config_path`.
+extern const cores::core_row mihomo_row;
 
 }  // namespace nimbra::clash

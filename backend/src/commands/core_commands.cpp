@@ -8,6 +8,7 @@
 #include "clash/mihomo_process.h"
 #include "config/settings_document.h"
 #include "config/settings_store.h"
+#include "cores/core_lifecycle.h"
 #include "cores/core_process.h"
 #include "sing_box/sing_box_process.h"
 #include "text/log_line.h"
@@ -77,7 +78,7 @@ asio::awaitable<expected<void>> stop() {
   log::info(log_target, "Stopping");
   if (config::flag_set(flags_for_stop(), "is_clash")) {
     auto clash_core = co_await cores::CLASH_PROCESS.lock();
-    clash::stop_mihomo(*clash_core);
+    cores::stop_core(*clash_core, clash::mihomo_row);
   }
   auto xray_core = co_await cores::XRAY_PROCESS.lock();
   xray::stop_xray(*xray_core);

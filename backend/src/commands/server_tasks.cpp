@@ -19,8 +19,7 @@ boost::asio::awaitable<expected<void>> list_server_task(std::int32_t id, std::st
                                                         std::string domain, std::uint16_t port,
                                                         sending_end sender) {
   auto country_code = country_code_of(name);
-  // A named record, not a braced temporary inside the co_await expression: GCC 12 releases such
-  // a temporary's storage while the record still points into it.
+  // A named record, not a braced temporary in the co_await: see platform/co_await_temporaries.h.
   Server server{id, std::move(name), std::move(domain), port, 0, false, std::move(country_code)};
   auto sent = co_await sender.send(std::move(server));
   co_return sent;

@@ -15,7 +15,7 @@ AppError logged_failure(const core_row& row, log::fixed_text line, std::string_v
 
 }  // namespace
 
-core_start start_core(CoreProcess& core, const core_row& row, const std::vector<std::string>& args,
+core_start start_core(CoreProcess& core, const core_row& row, const std::filesystem::path& config,
                       std::string_view shown) {
   if (core.closed) {
     return unexpected(
@@ -26,7 +26,7 @@ core_start start_core(CoreProcess& core, const core_row& row, const std::vector<
   if (!command) {
     return unexpected(logged_failure(row, row.create_failure, command.error()));
   }
-  command->add_args(args);
+  command->add_args(row.arguments(config.string()));
   auto child = platform::spawn(*command);
   if (!child) {
     return unexpected(logged_failure(row, row.spawn_failure, child.error()));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <utility>
 
 #include "platform/async_holder.h"
@@ -10,7 +10,7 @@
 
 namespace nimbra::cores {
 
-// The slot that holds the core started last, under a reader-writer lock.
+// The slot that holds the core started last, under a lock.
 class child_slot {
  public:
   child_slot() = default;
@@ -19,26 +19,26 @@ class child_slot {
   child_slot& operator=(child_slot&& other) noexcept {
     if (this != &other) {
       auto taken = other.take();
-      std::unique_lock lock(lock_);
+      std::lock_guard lock(lock_);
       child_ = std::move(taken);
     }
     return *this;
   }
 
-  // Runs `f` on the slot's content with the lock taken for writing.
+  // Runs `f` on the slot's content with the lock held.
   template <class F>
   decltype(auto) write(F&& f) {
-    std::unique_lock lock(lock_);
+    std::lock_guard lock(lock_);
     return std::forward<F>(f)(child_);
   }
 
  private:
   std::optional<platform::ChildProcess> take() {
-    std::unique_lock lock(lock_);
+    std::lock_guard lock(lock_);
     return std::exchange(child_, std::nullopt);
   }
 
-  std::shared_mutex lock_;
+  std::mutex lock_;
   std::optional<platform::ChildProcess> child_;
 };
 

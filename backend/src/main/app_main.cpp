@@ -52,7 +52,7 @@ commands::window_options main_window() {
 shell::app_settings compiled_settings() {
   shell::app_settings settings;
   settings.identifier = "com.nimbra.dev";
-  settings.package = {product_name, {0, 2, 3}, product_name, "The Nimbra VPN developers"};
+  settings.package = {product_name, {0, 2, 3}};
   settings.windows = {main_window()};
   settings.window_icon_png = picture("/icon.png");
   settings.assets = shell::embedded_page_assets();

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -142,10 +143,6 @@ asio::awaitable<void> run_task(task_body body, json args, app_ptr app, shell::re
 }
 
 }  // namespace
-
-bool is_command(std::string_view name) {
-  return find_row(name) != nullptr;
-}
 
 void dispatch_command(shell::invoke_message message) {
   const row* selected = find_row(message.name);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 #include "shell/invoke_message.h"
 
 namespace nimbra::main {
@@ -10,8 +8,5 @@ namespace nimbra::main {
 // and the three commands that run on the calling thread, otherwise from a task of its own on the
 // application runtime. Returns before that task ends.
 void dispatch_command(shell::invoke_message message);
-
-// Returns whether `name` selects a command.
-bool is_command(std::string_view name);
 
 }  // namespace nimbra::main

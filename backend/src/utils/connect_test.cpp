@@ -94,7 +94,7 @@ asio::awaitable<std::int16_t> measure_speed(std::string domain, std::uint16_t po
     co_return -1;
   }
   const auto start = steady::now();
-  // Named values only: GCC 12 destroys some temporaries of a co_await expression twice.
+  // Named values only, no temporaries inside a co_await: see platform/co_await_temporaries.h.
   const auto executor = co_await asio::this_coro::executor;
   auto strand = asio::make_strand(executor);
   auto measured = measure_on_strand(std::move(domain), port, timeout, start);

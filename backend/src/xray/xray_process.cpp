@@ -2,19 +2,21 @@
 
 #include <string>
 
-#include "cores/core_lifecycle.h"
-
 namespace nimbra::xray {
-namespace {
 
 constexpr cores::core_row xray_row{
     .executable = "xray",
+    .arguments = [](std::string config) -> std::vector<std::string> {
+      return {"run", "-c", std::move(config)};
+    },
     .log_target = "nimbra::xray",
     .start_line = "Run Xray: ",
     .create_failure = "ERROR: Could not create xray binary command: ",
     .spawn_failure = "ERROR: Could not spawn xray binary: ",
     .stop_line = "Stopping xray",
 };
+
+namespace {
 
 // A NUL would cut the path short where the system takes it, so it is refused with the separators.
 bool names_a_file_in_the_folder(std::string_view server) {
@@ -29,11 +31,7 @@ cores::core_start run_xray(cores::CoreProcess& xray, std::string_view server) {
                                       "ERROR: Invalid server name: " + std::string(server)});
   }
   const auto path = xray.config_path / (std::string(server) + ".json");
-  return cores::start_core(xray, xray_row, {"run", "-c", path.string()}, server);
-}
-
-void stop_xray(cores::CoreProcess& xray) {
-  cores::stop_core(xray, xray_row);
+  return cores::start_core(xray, xray_row, path, server);
 }
 
 }  // namespace nimbra::xray

@@ -3,10 +3,14 @@
 #include <string_view>
 
 #include "cores/app_error.h"
+#include "cores/core_lifecycle.h"
 #include "cores/core_process.h"
 
 // Xray, the core that serves one chosen server. The caller holds XRAY_PROCESS for the call.
 namespace nimbra::xray {
+
+// Xray's row: "run", "-c" and the server's file.
+extern const cores::core_row xray_row;
 
 // Starts Xray with the server's file in `config_path` (the server text followed by ".json").
 // A server text holding "\", "/", ":" or a NUL character names no file directly in that folder:
@@ -14,6 +18,8 @@ namespace nimbra::xray {
 cores::core_start run_xray(cores::CoreProcess& xray, std::string_view server);
 
 // Stops the recorded Xray, if any.
-void stop_xray(cores::CoreProcess& xray);
+inline void stop_xray(cores::CoreProcess& xray) {
+  cores::stop_core(xray, xray_row);
+}
 
 }  // namespace nimbra::xray

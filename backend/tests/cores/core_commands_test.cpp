@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clash/mihomo_process.h"
+#include "cores/core_lifecycle.h"
 #include "cores/core_process.h"
 #include "platform/async_runtime.h"
 #include "support/fake_cores.h"
@@ -167,7 +168,7 @@ TEST_F(core_commands, stop_with_nothing_recorded_logs_its_steps_and_answers_null
 TEST_F(core_commands, stop_in_clash_mode_stops_mihomo_before_xray) {
   platform::block_on([]() -> boost::asio::awaitable<void> {
     auto held = co_await cores::CLASH_PROCESS.lock();
-    EXPECT_TRUE(clash::start_mihomo(*held));
+    EXPECT_TRUE(cores::start_core(*held, clash::mihomo_row));
   }());
   const auto run = cores().wait_for(1).at(0);
   EXPECT_EQ(run.name, "mihomo");

@@ -38,7 +38,7 @@ TEST_F(settings_window, open_settings_twice_creates_the_window_once) {
   EXPECT_EQ(page_script("settings", "return document.getElementById('answers').textContent;"),
             "kept");
 
-  app_->emit_tray_event({shell::tray_event::kind::left_click, {}, {}, {}});
+  app_->emit_tray_event({shell::tray_event::kind::left_click, {}});
   EXPECT_TRUE(window->is_visible()) << "the tray toggles the main window alone";
 }
 

@@ -130,14 +130,14 @@ TEST_F(without_tray_host, closing_minimises_the_main_window_until_a_tray_host_sh
   ASSERT_TRUE(icon_shown_by(host))
       << "the icon did not appear in the tray host; " << tray_host_presence();
 
-  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
+  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow"});
   EXPECT_TRUE(run_until([this] { return on_screen(); })) << "Show/Hide did not show it";
 
   app_->request_close("main");
   run_for(50ms);
   EXPECT_FALSE(window->is_visible()) << "with the icon shown, closing hides the window";
   EXPECT_EQ(desktop.requests, 1);
-  app_->emit_tray_event({shell::tray_event::kind::left_click, {}, {}, {}});
+  app_->emit_tray_event({shell::tray_event::kind::left_click, {}});
   EXPECT_TRUE(run_until([this] { return on_screen(); }));
 }
 
@@ -153,9 +153,9 @@ TEST_F(without_tray_host,
 
   restore_from_taskbar();
   ASSERT_TRUE(run_until([this] { return on_screen(); })) << "the window was not restored";
-  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
+  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow"});
   EXPECT_FALSE(window->is_visible()) << "Show/Hide raised the restored window instead of hiding it";
-  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
+  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow"});
   EXPECT_TRUE(run_until([this] { return on_screen(); }));
 }
 

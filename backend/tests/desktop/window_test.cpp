@@ -62,12 +62,12 @@ TEST_F(main_window, closing_hides_it_and_the_tray_shows_it_again) {
   EXPECT_FALSE(window->is_visible());
   EXPECT_EQ(windows_titled("Nimbra VPN").size(), 1u) << "the close was not vetoed";
 
-  app_->emit_tray_event({shell::tray_event::kind::left_click, {}, {}, {}});
+  app_->emit_tray_event({shell::tray_event::kind::left_click, {}});
   EXPECT_TRUE(window->is_visible());
 
-  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
+  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow"});
   EXPECT_FALSE(window->is_visible());
-  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
+  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow"});
   EXPECT_TRUE(window->is_visible());
   EXPECT_EQ(page_script("main", "return document.getElementById('route').textContent;"), "route /")
       << "hiding kept the page";
@@ -75,17 +75,17 @@ TEST_F(main_window, closing_hides_it_and_the_tray_shows_it_again) {
 
 TEST_F(main_window, a_right_click_a_double_click_and_other_items_toggle_nothing) {
   auto window = app_->handle()->get_window("main");
-  app_->emit_tray_event({shell::tray_event::kind::right_click, {}, {}, {}});
-  app_->emit_tray_event({shell::tray_event::kind::double_click, {}, {}, {}});
-  app_->emit_tray_event({shell::tray_event::kind::menu_item, "other", {}, {}});
+  app_->emit_tray_event({shell::tray_event::kind::right_click, {}});
+  app_->emit_tray_event({shell::tray_event::kind::double_click, {}});
+  app_->emit_tray_event({shell::tray_event::kind::menu_item, "other"});
   EXPECT_TRUE(window->is_visible());
   const auto log = log_messages(log::installed_file());
   EXPECT_EQ(std::count(log.begin(), log.end(), "Left click on tray"), 0);
 }
 
 TEST_F(main_window, the_tray_logs_what_it_does) {
-  app_->emit_tray_event({shell::tray_event::kind::left_click, {}, {}, {}});
-  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow", {}, {}});
+  app_->emit_tray_event({shell::tray_event::kind::left_click, {}});
+  app_->emit_tray_event({shell::tray_event::kind::menu_item, "hideshow"});
   const auto log = log_messages(log::installed_file());
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[log.size() - 2], "Left click on tray");
