@@ -10,6 +10,7 @@
 #include "config/settings_store.h"
 #include "platform/log.h"
 #include "sing_box/sing_box_process.h"
+#include "text/json_text.h"
 #include "text/log_text.h"
 #include "xray/core_process.h"
 #include "xray/xray_process.h"
@@ -24,7 +25,7 @@ constexpr std::string_view log_target = "nimbra::commands";
 
 // Returns the flag's value as a log line shows it: its compact JSON text, null when absent.
 std::string shown_flag(const json& document, std::string_view key) {
-  return config::member(document, key).dump(-1, ' ', false, json::error_handler_t::replace);
+  return text::compact_json(config::member(document, key));
 }
 
 asio::awaitable<expected<bool>> start_clash_mode() {
