@@ -4,10 +4,10 @@
 
 #include "commands/app_commands.h"
 #include "commands/version_pieces.h"
+#include "platform/app_identity.h"
 #include "platform/log.h"
 #include "text/https_text.h"
 #include "text/log_text.h"
-#include "utils/app_version.h"
 #include "utils/endpoints.h"
 
 namespace nimbra::commands {
@@ -22,9 +22,9 @@ expected<bool> check_for_update(std::string_view endpoint) {
     log::error(log_target, text::log_safe(newest.error().text));
     return unexpected(std::move(newest.error().text));
   }
-  log::info(log_target, "Curent version: " + std::string(utils::app_version));
+  log::info(log_target, "Curent version: " + std::string(platform::app_version));
   log::info(log_target, "Newest version: " + text::log_safe(*newest));
-  return is_newer_version(utils::app_version, *newest);
+  return is_newer_version(platform::app_version, *newest);
 }
 
 boost::asio::awaitable<expected<bool>> check_update_required() {
