@@ -15,3 +15,13 @@ if(NIMBRA_SANITIZE)
     target_compile_options(nimbra_options INTERFACE -fno-sanitize=function)
   endif()
 endif()
+
+# The dev and release presets (and the sanitizer presets that inherit dev) fail on a warning.
+option(NIMBRA_WARNINGS_AS_ERRORS "Fail the build on a warning in our own code" OFF)
+if(NIMBRA_WARNINGS_AS_ERRORS)
+  target_compile_options(nimbra_warnings INTERFACE -Werror)
+  # GCC notes that ThreadSanitizer cannot see the fences inside Asio; a note, not a fault of ours.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NIMBRA_SANITIZE MATCHES "thread")
+    target_compile_options(nimbra_warnings INTERFACE -Wno-error=tsan)
+  endif()
+endif()
