@@ -16,7 +16,8 @@ if(NIMBRA_SANITIZE)
   endif()
 endif()
 
-# The dev and release presets (and the sanitizer presets that inherit dev) fail on a warning.
+# The dev, tsan and release presets fail on a warning. The asan preset only reports them, as its
+# instrumented build may add notes of its own; the dev build holds the same code to -Werror.
 option(NIMBRA_WARNINGS_AS_ERRORS "Fail the build on a warning in our own code" OFF)
 if(NIMBRA_WARNINGS_AS_ERRORS)
   target_compile_options(nimbra_warnings INTERFACE -Werror)
