@@ -15,3 +15,14 @@ if(NIMBRA_SANITIZE)
     target_compile_options(nimbra_options INTERFACE -fno-sanitize=function)
   endif()
 endif()
+
+# The dev, tsan and release presets fail on a warning. The asan preset only reports them, as its
+# instrumented build may add notes of its own; the dev build holds the same code to -Werror.
+option(NIMBRA_WARNINGS_AS_ERRORS "Fail the build on a warning in our own code" OFF)
+if(NIMBRA_WARNINGS_AS_ERRORS)
+  target_compile_options(nimbra_warnings INTERFACE -Werror)
+  # GCC notes that ThreadSanitizer cannot see the fences inside Asio; a note, not a fault of ours.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NIMBRA_SANITIZE MATCHES "thread")
+    target_compile_options(nimbra_warnings INTERFACE -Wno-error=tsan)
+  endif()
+endif()

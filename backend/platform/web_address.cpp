@@ -3,16 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ascii_case.h"
+
 namespace nimbra::platform {
 namespace {
-
-bool starts_with_no_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) ==
-                  std::tolower(static_cast<unsigned char>(b));
-         });
-}
 
 bool has_scheme(std::string_view location) {
   const auto colon = location.find(':');
@@ -22,9 +16,12 @@ bool has_scheme(std::string_view location) {
 
 }  // namespace
 
+bool has_web_scheme(std::string_view text) {
+  return starts_with_no_case(text, "https://") || starts_with_no_case(text, "http://");
+}
+
 bool is_web_address(std::string_view url) {
-  return (starts_with_no_case(url, "https://") || starts_with_no_case(url, "http://")) &&
-         url.find('\0') == std::string_view::npos;
+  return has_web_scheme(url) && url.find('\0') == std::string_view::npos;
 }
 
 std::string sendable_address(std::string_view url) {

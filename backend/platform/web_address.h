@@ -7,7 +7,10 @@
 // Address handling that the HTTPS clients share; no system calls.
 namespace nimbra::platform {
 
-// Returns whether `url` is an http or https address (the scheme in any case) without a NUL byte.
+// Returns whether `text` starts with "http://" or "https://", the scheme in any case.
+bool has_web_scheme(std::string_view text);
+
+// Returns whether `url` has a web scheme and no NUL byte: an address the HTTPS clients may send.
 bool is_web_address(std::string_view url);
 
 // Returns `url` with every byte that a request line cannot carry (controls, blanks, bytes above

@@ -6,7 +6,7 @@
 
 #include <brotli/decode.h>
 
-#include "shell/percent_decode.h"
+#include "text/percent_decode.h"
 
 namespace nimbra::shell {
 namespace {
@@ -27,7 +27,7 @@ const embedded_asset* find_asset(asset_table table, std::string_view request_pat
   if (request_path.ends_with('/')) {
     request_path.remove_suffix(1);
   }
-  std::string path = percent_decode_lossy(request_path);
+  std::string path = text::percent_decoded(request_path, text::decoded_bytes::lossy_utf8);
   if (path.empty()) {
     path = host_page;
   }

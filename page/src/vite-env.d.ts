@@ -1,5 +1,8 @@
 /// <reference types="vite/client" />
 
+// The program's version, from the CMake project (vite.config.ts).
+declare const __NIMBRA_VERSION__: string;
+
 interface ImportMetaEnv {
   readonly VITE_MAKER_ACCOUNT_HOST?: string;
   readonly VITE_MAKER_SITE?: string;

@@ -1,13 +1,12 @@
 #include "platform/https_client.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "platform/builtin_roots.h"
 #include "platform/https_test_anchor.h"
 #include "platform/linux/curl_library.h"
@@ -39,14 +38,6 @@ std::string trusted_roots() {
     roots.append("\n").append(added.pem).append("\n");
   }
   return roots;
-}
-
-bool starts_with_no_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) ==
-                  std::tolower(static_cast<unsigned char>(b));
-         });
 }
 
 // Returns `text` without the blanks, tabs and line ends around it.

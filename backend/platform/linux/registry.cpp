@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app_identity.h"
 #include "platform/file_replace.h"
 #include "platform/linux/private_file.h"
 #include "platform/private_folder.h"
@@ -33,13 +34,13 @@ std::string system_text(int error) {
 expected<fs::path> state_folder() {
   const char* xdg = std::getenv("XDG_STATE_HOME");
   if (xdg != nullptr && fs::path(xdg).is_absolute()) {
-    return fs::path(xdg) / "com.nimbra.dev";
+    return fs::path(xdg) / app_identifier;
   }
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') {
     return unexpected("neither XDG_STATE_HOME nor HOME is set");
   }
-  return fs::path(home) / ".local" / "state" / "com.nimbra.dev";
+  return fs::path(home) / ".local" / "state" / app_identifier;
 }
 
 // Keeps this process's read-change-replace steps of the file from overlapping.

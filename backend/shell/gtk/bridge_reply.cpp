@@ -5,6 +5,7 @@
 
 #include "shell/gtk/scheme_response.h"
 #include "shell/gtk/ui_thread.h"
+#include "text/json_text.h"
 
 namespace nimbra::shell::gtk {
 namespace {
@@ -31,7 +32,7 @@ class pending_request {
   // Must run on the event-loop thread.
   void finish(const invoke_answer& answer) {
     const json envelope = {{"ok", answer.ok}, {"value", answer.value}};
-    finish_with_json(request_, envelope.dump(-1, ' ', false, json::error_handler_t::replace));
+    finish_with_json(request_, text::compact_json(envelope));
   }
 
  private:

@@ -1,23 +1,9 @@
 #include "commands/server_entry.h"
 
-#include <algorithm>
-
 #include "config/settings_document.h"
+#include "text/json_text.h"
 
 namespace nimbra::commands {
-namespace {
-
-std::string compact_text(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-}  // namespace
-
-std::string domain_text(const nlohmann::json& value) {
-  std::string text = compact_text(value);
-  std::erase(text, '"');
-  return text;
-}
 
 std::uint16_t port_from_text(std::string_view text) {
   if (text.starts_with('+')) {
@@ -45,8 +31,9 @@ std::optional<server_entry> read_server_entry(const nlohmann::json& entry) {
   }
   const auto first = entry.begin();
   const nlohmann::json& value = first.value();
-  return server_entry{first.key(), domain_text(config::member(value, "domain")),
-                      port_from_text(compact_text(config::member(value, "port")))};
+  return server_entry{first.key(),
+                      text::without_quotes(text::compact_json(config::member(value, "domain"))),
+                      port_from_text(text::compact_json(config::member(value, "port")))};
 }
 
 }  // namespace nimbra::commands

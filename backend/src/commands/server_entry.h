@@ -20,9 +20,6 @@ struct server_entry {
 // from that key's value. An entry that is not an object with at least one key gives none.
 std::optional<server_entry> read_server_entry(const nlohmann::json& entry);
 
-// Returns the compact JSON text of `value` with every double quote removed.
-std::string domain_text(const nlohmann::json& value);
-
 // Returns `text` read as an unsigned 16-bit decimal (an optional "+", then digits), or 0.
 std::uint16_t port_from_text(std::string_view text);
 

@@ -8,6 +8,7 @@
 #include "config/settings_document.h"
 #include "config/settings_store.h"
 #include "cores/core_process.h"
+#include "text/json_text.h"
 #include "text/log_line.h"
 #include "xray/add_server.h"
 #include "xray/add_sub.h"
@@ -22,14 +23,9 @@ constexpr std::string_view log_target = "nimbra::commands";
 // The shortest stored subscription that is taken for one (counted in bytes of its text form).
 constexpr std::size_t shortest_sub = 6;
 
-std::string without_quotes(std::string text) {
-  std::erase(text, '"');
-  return text;
-}
-
 // Returns the member's compact JSON text with every double quote removed ("null" when absent).
 std::string quote_stripped(const json& settings, std::string_view key) {
-  return without_quotes(config::saved_form(config::member(settings, key)));
+  return text::without_quotes(text::compact_json(config::member(settings, key)));
 }
 
 expected<void> store_sub(const std::string& sub) {
@@ -63,7 +59,7 @@ boost::asio::awaitable<expected<bool, bool>> add_sub(std::string sub) {
   if (auto imported = co_await xray::xray_add_sub(sub, *xray); !imported) {
     co_return unexpected(false);
   }
-  if (!store_sub(without_quotes(std::move(sub)))) {
+  if (!store_sub(text::without_quotes(std::move(sub)))) {
     co_return unexpected(false);
   }
   co_return true;

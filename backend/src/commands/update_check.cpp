@@ -4,9 +4,9 @@
 
 #include "commands/app_commands.h"
 #include "commands/version_pieces.h"
+#include "platform/app_identity.h"
 #include "text/https_text.h"
 #include "text/log_line.h"
-#include "utils/app_version.h"
 #include "utils/endpoints.h"
 
 namespace nimbra::commands {
@@ -21,9 +21,9 @@ expected<bool> check_for_update(std::string_view endpoint) {
     log::error(log_target, "{}", log::https_failure(newest.error()));
     return unexpected(std::move(newest.error().text));
   }
-  log::info(log_target, "Curent version: {}", log::fixed_text(utils::app_version));
+  log::info(log_target, "Curent version: {}", log::fixed_text(platform::app_version));
   log::info(log_target, "Newest version: {}", log::version_answer(*newest));
-  return is_newer_version(utils::app_version, *newest);
+  return is_newer_version(platform::app_version, *newest);
 }
 
 boost::asio::awaitable<expected<bool>> check_update_required() {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "config/settings_store.h"
+#include "text/json_text.h"
 
 namespace nimbra::config {
 namespace {
@@ -57,7 +58,7 @@ expected<void> set_member(nlohmann::json& document, std::string_view key, nlohma
 }
 
 std::string saved_form(const nlohmann::json& document) {
-  return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return text::compact_json(document);
 }
 
 expected<void> edit_config(const std::function<expected<void>(nlohmann::json&)>& change) {

@@ -1,9 +1,8 @@
 // How the settings' pieces of a log line are written (declared with every kind in
 // text/log_pieces.h).
-#include <nlohmann/json.hpp>
-
 #include "config/config_text_mask.h"
 #include "config/settings_document.h"
+#include "text/json_text.h"
 #include "text/log_pieces.h"
 
 namespace nimbra::log {
@@ -16,8 +15,7 @@ void append(std::string& line, const settings_text& piece) {
 }
 
 void append(std::string& line, const settings_flag& piece) {
-  line.append(config::member(piece.document(), piece.key())
-                  .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  line.append(text::compact_json(config::member(piece.document(), piece.key())));
 }
 
 }  // namespace nimbra::log

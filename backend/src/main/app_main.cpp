@@ -5,6 +5,7 @@
 
 #include "main/command_table.h"
 #include "main/handlers.h"
+#include "platform/app_identity.h"
 #include "shell/asset_lookup.h"
 #include "text/log_line.h"
 
@@ -51,8 +52,10 @@ commands::window_options main_window() {
 
 shell::app_settings compiled_settings() {
   shell::app_settings settings;
-  settings.identifier = "com.nimbra.dev";
-  settings.package = {product_name, {0, 2, 3}};
+  settings.identifier = platform::app_identifier;
+  settings.package = {
+      product_name,
+      {platform::app_version_major, platform::app_version_minor, platform::app_version_patch}};
   settings.windows = {main_window()};
   settings.window_icon_png = picture("/icon.png");
   settings.assets = shell::embedded_page_assets();

@@ -7,6 +7,7 @@
 
 #include "text/link_text.h"
 #include "text/log_masks.h"
+#include "text/percent_decode.h"
 
 namespace nimbra::text {
 namespace {
@@ -38,7 +39,7 @@ std::string shown(std::string_view link, const hidden_bytes& hidden) {
 // Whether a query key names a credential: a password, an auth key, a token or a seed. Keys that
 // name something public (publicKey, a gRPC authority) are shown.
 bool credential_key(std::string_view key) {
-  const auto lower = lower_case(percent_decoded(key));
+  const auto lower = lower_case(percent_decoded(key, decoded_bytes::as_they_are));
   if (lower.find("public") != npos || lower.find("authority") != npos) {
     return false;
   }
@@ -54,7 +55,7 @@ bool holds_credential(std::string_view key, std::string_view value) {
   if (credential_key(key)) {
     return true;
   }
-  const auto decoded = percent_decoded(value);
+  const auto decoded = percent_decoded(value, decoded_bytes::as_they_are);
   const std::string_view options = decoded;
   for (std::size_t begin = 0; begin <= options.size();) {
     const auto end = std::min(options.find_first_of(";&", begin), options.size());

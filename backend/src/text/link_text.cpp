@@ -18,13 +18,6 @@ std::size_t prefix_length(std::string_view text, Keep keep) {
   return length;
 }
 
-int hex_value(char c) {
-  if (is(std::isdigit, c)) {
-    return c - '0';
-  }
-  return is(std::isxdigit, c) ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10 : -1;
-}
-
 }  // namespace
 
 std::size_t host_length(std::string_view text) {
@@ -55,22 +48,6 @@ std::string lower_case(std::string_view text) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return lower;
-}
-
-std::string percent_decoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const int high = text[i] == '%' && i + 2 < text.size() ? hex_value(text[i + 1]) : -1;
-    const int low = high >= 0 ? hex_value(text[i + 2]) : -1;
-    if (low >= 0) {
-      out.push_back(static_cast<char>(high * 16 + low));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
 }
 
 }  // namespace nimbra::text

@@ -19,8 +19,4 @@ std::size_t scheme_end(std::string_view text);
 // Returns the text with its ASCII letters in lower case.
 std::string lower_case(std::string_view text);
 
-// Returns the text with every "%" followed by two hexadecimal digits replaced by the byte they
-// denote.
-std::string percent_decoded(std::string_view text);
-
 }  // namespace nimbra::text

@@ -1,5 +1,6 @@
 #include "text/log_masks.h"
 
+#include "platform/web_address.h"
 #include "text/link_text.h"
 #include "text/utf8.h"
 
@@ -20,16 +21,6 @@ std::string_view address_host(std::string_view rest) {
   return rest.substr(0, host_length(rest));
 }
 
-// Whether the text is a web address: its scheme is http or https, in any case.
-bool is_web_address(std::string_view text) {
-  const auto scheme_end = text.find("://");
-  if (scheme_end == std::string_view::npos) {
-    return false;
-  }
-  const auto scheme = lower_case(text.substr(0, scheme_end));
-  return scheme == "http" || scheme == "https";
-}
-
 }  // namespace
 
 std::string mask_subscription(std::string_view sub) {
@@ -37,7 +28,7 @@ std::string mask_subscription(std::string_view sub) {
     return {};
   }
   // Whatever is not a web address was pasted: Base64 text, or a share link in the wrong box.
-  if (!is_web_address(sub)) {
+  if (!platform::has_web_scheme(sub)) {
     return mask_base64(sub);
   }
   const auto scheme_end = sub.find("://");

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "text/percent_decode.h"
 #include "xray/device_names.h"
-#include "xray/link_name.h"
 #include "xray/templates.h"
 #include "xray/text_pieces.h"
 
@@ -215,8 +215,8 @@ expected<ConvertedLink> share_link_to_outbound(std::string_view link, LinkRules 
   converted.document = std::move(*document);
   converted.file_name = std::move(file_name);
   converted.host = std::string(c->host);
-  converted.entry =
-      json::object({{decode_link_name(c->name), {{"domain", converted.host}, {"port", *port}}}});
+  converted.entry = json::object({{text::percent_decoded(c->name, text::decoded_bytes::lossy_utf8),
+                                   {{"domain", converted.host}, {"port", *port}}}});
   return converted;
 }
 

@@ -255,7 +255,8 @@ TEST(share_link, converts_every_row_into_its_whole_document) {
               config::saved_form(expected_templates::document(r.k, r.proxy)));
     EXPECT_EQ(got->file_name, r.file_name);
     EXPECT_EQ(got->host, r.host);
-    EXPECT_EQ(config::saved_form(got->entry), r.entry);
+    // Without the saved form's replacement of ill-formed UTF-8: the name must be UTF-8 already.
+    EXPECT_EQ(got->entry.dump(), r.entry);
   }
 }
 

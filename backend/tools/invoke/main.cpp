@@ -16,6 +16,7 @@
 #include "main/command_table.h"
 #include "main/init_app.h"
 #include "main/quit_job.h"
+#include "platform/app_identity.h"
 #include "platform/async_runtime.h"
 #include "platform/https_test_anchor.h"
 #include "shell/headless_app.h"
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
     std::cerr << "nimbra-invoke: unknown option " << argv[i] << "\n";
     return 2;
   }
-  auto app = std::make_shared<nimbra::shell::headless_app>("com.nimbra.dev");
+  auto app =
+      std::make_shared<nimbra::shell::headless_app>(std::string(nimbra::platform::app_identifier));
   if (auto started = nimbra::platform::block_on(nimbra::main::init_app(app)); !started) {
     std::cerr << started.error() << "\n";
     return 1;
