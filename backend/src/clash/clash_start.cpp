@@ -5,9 +5,10 @@
 
 namespace nimbra::clash {
 
-xray::core_start start_clash(xray::CoreProcess& clash) {
+cores::core_start start_clash(cores::CoreProcess& clash) {
   if (auto written = add_clash_config(clash.config_path); !written) {
-    return unexpected(xray::AppError{xray::AppError::variant::Config, std::move(written).error()});
+    return unexpected(
+        cores::AppError{cores::AppError::variant::Config, std::move(written).error()});
   }
   return start_mihomo(clash);
 }

@@ -1,11 +1,11 @@
 #include "clash/mihomo_process.h"
 
-#include "xray/core_lifecycle.h"
+#include "cores/core_lifecycle.h"
 
 namespace nimbra::clash {
 namespace {
 
-constexpr xray::core_row mihomo_row{
+constexpr cores::core_row mihomo_row{
     .executable = "mihomo",
     .log_target = "nimbra::clash",
     .start_line = "Run CLASH",
@@ -16,12 +16,12 @@ constexpr xray::core_row mihomo_row{
 
 }  // namespace
 
-xray::core_start start_mihomo(xray::CoreProcess& clash) {
-  return xray::start_core(clash, mihomo_row, {"-f", clash.config_path.string()});
+cores::core_start start_mihomo(cores::CoreProcess& clash) {
+  return cores::start_core(clash, mihomo_row, {"-f", clash.config_path.string()});
 }
 
-void stop_mihomo(xray::CoreProcess& clash) {
-  xray::stop_core(clash, mihomo_row);
+void stop_mihomo(cores::CoreProcess& clash) {
+  cores::stop_core(clash, mihomo_row);
 }
 
 }  // namespace nimbra::clash

@@ -8,10 +8,10 @@
 #include "clash/mihomo_process.h"
 #include "config/settings_document.h"
 #include "config/settings_store.h"
+#include "cores/core_process.h"
 #include "platform/log.h"
 #include "sing_box/sing_box_process.h"
 #include "text/log_text.h"
-#include "xray/core_process.h"
 #include "xray/xray_process.h"
 
 namespace nimbra::commands {
@@ -28,17 +28,17 @@ std::string shown_flag(const json& document, std::string_view key) {
 }
 
 asio::awaitable<expected<bool>> start_clash_mode() {
-  auto clash_core = co_await xray::CLASH_PROCESS.lock();
+  auto clash_core = co_await cores::CLASH_PROCESS.lock();
   auto started = clash::start_clash(*clash_core);
   if (!started) {
     co_return unexpected(std::move(started).error().text);
   }
-  log::info(log_target, "START: CLASH result: " + xray::multi_line_form(started));
+  log::info(log_target, "START: CLASH result: " + cores::multi_line_form(started));
   co_return true;
 }
 
 asio::awaitable<expected<bool>> start_ordinary_mode(std::string server) {
-  auto xray_core = co_await xray::XRAY_PROCESS.lock();
+  auto xray_core = co_await cores::XRAY_PROCESS.lock();
   if (auto started = xray::run_xray(*xray_core, server); !started) {
     co_return unexpected(std::move(started).error().text);
   }
@@ -48,12 +48,12 @@ asio::awaitable<expected<bool>> start_ordinary_mode(std::string server) {
   }
   log::info(log_target, "START: TUN IS " + shown_flag(*second, "is_tun"));
   if (config::flag_set(*second, "is_tun")) {
-    auto sing_box_core = co_await xray::SING_BOX_PROCESS.lock();
+    auto sing_box_core = co_await cores::SING_BOX_PROCESS.lock();
     auto started = sing_box::start_sing_box(*sing_box_core);
     if (!started) {
       co_return unexpected(std::move(started).error().text);
     }
-    log::info(log_target, "START: TUN result: " + xray::multi_line_form(started));
+    log::info(log_target, "START: TUN result: " + cores::multi_line_form(started));
   }
   co_return true;
 }
@@ -82,15 +82,15 @@ asio::awaitable<expected<bool>> start(std::string server) {
 asio::awaitable<expected<void>> stop() {
   log::info(log_target, "Stopping");
   if (config::flag_set(flags_for_stop(), "is_clash")) {
-    auto clash_core = co_await xray::CLASH_PROCESS.lock();
+    auto clash_core = co_await cores::CLASH_PROCESS.lock();
     clash::stop_mihomo(*clash_core);
   }
-  auto xray_core = co_await xray::XRAY_PROCESS.lock();
+  auto xray_core = co_await cores::XRAY_PROCESS.lock();
   xray::stop_xray(*xray_core);
   const json second = flags_for_stop();
   if (config::flag_set(second, "is_tun")) {
     log::info(log_target, "STOP TUN: TUN is " + shown_flag(second, "is_tun"));
-    auto sing_box_core = co_await xray::SING_BOX_PROCESS.lock();
+    auto sing_box_core = co_await cores::SING_BOX_PROCESS.lock();
     sing_box::stop_sing_box(*sing_box_core);
     log::info(log_target, "Stopped: TUN");
   }

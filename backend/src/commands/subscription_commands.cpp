@@ -7,12 +7,12 @@
 #include "config/app_data_dir.h"
 #include "config/settings_document.h"
 #include "config/settings_store.h"
+#include "cores/core_process.h"
 #include "platform/log.h"
 #include "text/log_masks.h"
 #include "text/log_text.h"
 #include "xray/add_server.h"
 #include "xray/add_sub.h"
-#include "xray/core_process.h"
 
 namespace nimbra::commands {
 namespace {
@@ -61,7 +61,7 @@ expected<std::string> clear_servers() {
 
 boost::asio::awaitable<expected<bool, bool>> add_sub(std::string sub) {
   log::info(log_target, "Adding sub: " + text::log_safe(text::mask_subscription(sub)));
-  auto xray = co_await xray::XRAY_PROCESS.lock();
+  auto xray = co_await cores::XRAY_PROCESS.lock();
   if (auto imported = co_await xray::xray_add_sub(sub, *xray); !imported) {
     co_return unexpected(false);
   }
@@ -108,7 +108,7 @@ boost::asio::awaitable<expected<bool, bool>> update_sub() {
   if (!store_sub(*sub)) {
     co_return unexpected(false);
   }
-  auto xray = co_await xray::XRAY_PROCESS.lock();
+  auto xray = co_await cores::XRAY_PROCESS.lock();
   if (auto imported = co_await xray::xray_add_sub(*sub, *xray); !imported) {
     co_return unexpected(false);
   }
@@ -117,7 +117,7 @@ boost::asio::awaitable<expected<bool, bool>> update_sub() {
 
 boost::asio::awaitable<expected<bool>> add_server(std::string s) {
   log::info(log_target, "Adding server xray: " + text::log_safe(text::mask_share_link(s)));
-  auto xray = co_await xray::XRAY_PROCESS.lock();
+  auto xray = co_await cores::XRAY_PROCESS.lock();
   if (auto added = xray::xray_add_server(*xray, s); !added) {
     co_return unexpected(std::move(added).error());
   }

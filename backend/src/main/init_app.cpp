@@ -5,12 +5,12 @@
 
 #include "config/app_data_dir.h"
 #include "config/settings_store.h"
+#include "cores/core_process.h"
 #include "platform/file_replace.h"
 #include "platform/local_date.h"
 #include "platform/log.h"
 #include "platform/open_file_limit.h"
 #include "platform/private_folder.h"
-#include "xray/core_process.h"
 
 namespace nimbra::main {
 namespace {
@@ -48,12 +48,12 @@ boost::asio::awaitable<expected<void>> init_app(std::shared_ptr<commands::app_ha
 
   config::set_config_path(data_dir / "config.json");
   {
-    auto xray = co_await xray::XRAY_PROCESS.lock();
-    *xray = xray::CoreProcess{{}, data_dir / "servers"};
+    auto xray = co_await cores::XRAY_PROCESS.lock();
+    *xray = cores::CoreProcess{{}, data_dir / "servers"};
   }
   {
-    auto clash = co_await xray::CLASH_PROCESS.lock();
-    *clash = xray::CoreProcess{{}, data_dir / "clash.yaml"};
+    auto clash = co_await cores::CLASH_PROCESS.lock();
+    *clash = cores::CoreProcess{{}, data_dir / "clash.yaml"};
   }
   co_return expected<void>{};
 }

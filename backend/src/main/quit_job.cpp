@@ -1,9 +1,9 @@
 #include "main/quit_job.h"
 
+#include "cores/core_process.h"
 #include "platform/log.h"
 #include "sing_box/sing_box_process.h"
 #include "system_proxy/system_proxy.h"
-#include "xray/core_process.h"
 #include "xray/xray_process.h"
 
 namespace nimbra::main {
@@ -15,10 +15,10 @@ boost::asio::awaitable<void> cleanup_before_quit() {
   // under way, the process ends with the proxy off and no Xray or singbox left running.
   (void)system_proxy::unset_system_proxy_for_quit();
 
-  auto xray_core = co_await xray::XRAY_PROCESS.lock();
+  auto xray_core = co_await cores::XRAY_PROCESS.lock();
   xray_core->closed = true;
   xray::stop_xray(*xray_core);
-  auto sing_box_core = co_await xray::SING_BOX_PROCESS.lock();
+  auto sing_box_core = co_await cores::SING_BOX_PROCESS.lock();
   sing_box_core->closed = true;
   sing_box::stop_sing_box(*sing_box_core);
   // The guards go in reverse order: SING_BOX_PROCESS first, then XRAY_PROCESS.

@@ -1,12 +1,12 @@
 #include "sing_box/sing_box_process.h"
 
-#include "xray/core_lifecycle.h"
+#include "cores/core_lifecycle.h"
 
 namespace nimbra::sing_box {
 namespace {
 
 // The executable is "singbox" while its spawn failure says "sing_box".
-constexpr xray::core_row sing_box_row{
+constexpr cores::core_row sing_box_row{
     .executable = "singbox",
     .log_target = "nimbra::sing_box",
     .start_line = "Enable TUN",
@@ -17,12 +17,12 @@ constexpr xray::core_row sing_box_row{
 
 }  // namespace
 
-xray::core_start start_sing_box(xray::CoreProcess& sing_box) {
-  return xray::start_core(sing_box, sing_box_row, {"run", "-c", sing_box.config_path.string()});
+cores::core_start start_sing_box(cores::CoreProcess& sing_box) {
+  return cores::start_core(sing_box, sing_box_row, {"run", "-c", sing_box.config_path.string()});
 }
 
-void stop_sing_box(xray::CoreProcess& sing_box) {
-  xray::stop_core(sing_box, sing_box_row);
+void stop_sing_box(cores::CoreProcess& sing_box) {
+  cores::stop_core(sing_box, sing_box_row);
 }
 
 }  // namespace nimbra::sing_box

@@ -17,7 +17,7 @@ constexpr std::string_view log_target = "nimbra::xray";
 
 }  // namespace
 
-expected<void> xray_add_server(CoreProcess& xray, std::string_view link) {
+expected<void> xray_add_server(cores::CoreProcess& xray, std::string_view link) {
   log::info(log_target, "Adding server xray: " + text::log_safe(text::mask_share_link(link)));
   auto converted = share_link_to_outbound(link, LinkRules::Single);
   if (!converted) {

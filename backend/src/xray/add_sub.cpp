@@ -161,7 +161,7 @@ expected<void> import_content(const std::string& sub, const std::filesystem::pat
 
 }  // namespace
 
-boost::asio::awaitable<expected<void>> xray_add_sub(std::string sub, CoreProcess& xray) {
+boost::asio::awaitable<expected<void>> xray_add_sub(std::string sub, cores::CoreProcess& xray) {
   log::info(log_target, "Adding sub xray: " + text::log_safe(text::mask_subscription(sub)));
   {
     auto data_dir = co_await config::APP_DATA_DIR.lock();

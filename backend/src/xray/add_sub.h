@@ -4,8 +4,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "cores/core_process.h"
 #include "platform/expected.h"
-#include "xray/core_process.h"
 
 namespace nimbra::xray {
 
@@ -15,6 +15,6 @@ namespace nimbra::xray {
 // the Xray holder, which the caller holds locked) and an entry appended to "servers". Ends at the
 // first failure, keeping what was saved before it; the failure carries a reason, which may be
 // empty.
-boost::asio::awaitable<expected<void>> xray_add_sub(std::string sub, CoreProcess& xray);
+boost::asio::awaitable<expected<void>> xray_add_sub(std::string sub, cores::CoreProcess& xray);
 
 }  // namespace nimbra::xray

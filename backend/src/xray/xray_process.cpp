@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "xray/core_lifecycle.h"
+#include "cores/core_lifecycle.h"
 
 namespace nimbra::xray {
 namespace {
 
-constexpr core_row xray_row{
+constexpr cores::core_row xray_row{
     .executable = "xray",
     .log_target = "nimbra::xray",
     .start_line = "Run Xray: ",
@@ -23,17 +23,17 @@ bool names_a_file_in_the_folder(std::string_view server) {
 
 }  // namespace
 
-core_start run_xray(CoreProcess& xray, std::string_view server) {
+cores::core_start run_xray(cores::CoreProcess& xray, std::string_view server) {
   if (!names_a_file_in_the_folder(server)) {
-    return unexpected(
-        AppError{AppError::variant::Config, "ERROR: Invalid server name: " + std::string(server)});
+    return unexpected(cores::AppError{cores::AppError::variant::Config,
+                                      "ERROR: Invalid server name: " + std::string(server)});
   }
   const auto path = xray.config_path / (std::string(server) + ".json");
-  return start_core(xray, xray_row, {"run", "-c", path.string()}, server);
+  return cores::start_core(xray, xray_row, {"run", "-c", path.string()}, server);
 }
 
-void stop_xray(CoreProcess& xray) {
-  stop_core(xray, xray_row);
+void stop_xray(cores::CoreProcess& xray) {
+  cores::stop_core(xray, xray_row);
 }
 
 }  // namespace nimbra::xray

@@ -53,7 +53,7 @@ TEST_F(clash_start, starts_mihomo_on_the_file_whether_or_not_the_answer_rewrites
   }
   const auto lines = log();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "START: CLASH result: Ok("), lines.end());
-  EXPECT_TRUE(testing::has_child(xray::CLASH_PROCESS));
+  EXPECT_TRUE(testing::has_child(cores::CLASH_PROCESS));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "xray/app_error.h"
+#include "cores/app_error.h"
 
-namespace nimbra::xray {
+namespace nimbra::cores {
 namespace {
 
 TEST(app_error, the_diagnostic_form_names_the_variant_and_quotes_the_text) {
@@ -35,4 +35,4 @@ TEST(app_error, success_reads_as_three_lines) {
 }
 
 }  // namespace
-}  // namespace nimbra::xray
+}  // namespace nimbra::cores

@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "clash/mihomo_process.h"
+#include "cores/core_process.h"
 #include "platform/async_runtime.h"
 #include "support/fake_cores.h"
 #include "support/test_support.h"
-#include "xray/core_process.h"
 
 namespace nimbra::commands {
 namespace {
@@ -84,8 +84,8 @@ TEST_F(core_commands, start_in_tun_mode_runs_singbox_on_tun_json_in_the_working_
             (strings{"Starting example.org", "START: Clash IS null", "Run Xray: example.org",
                      "SPAWNED", "START: TUN IS true", "Enable TUN", "SPAWNED",
                      "START: TUN result: Ok(", "    (),", ")"}));
-  EXPECT_TRUE(has_child(xray::XRAY_PROCESS));
-  EXPECT_TRUE(has_child(xray::SING_BOX_PROCESS));
+  EXPECT_TRUE(has_child(cores::XRAY_PROCESS));
+  EXPECT_TRUE(has_child(cores::SING_BOX_PROCESS));
 }
 
 TEST_F(core_commands, starting_twice_leaves_two_cores_and_stop_kills_only_the_second) {
@@ -100,7 +100,7 @@ TEST_F(core_commands, starting_twice_leaves_two_cores_and_stop_kills_only_the_se
   EXPECT_EQ(invoke("stop").value, nullptr);
   EXPECT_TRUE(testing::process_gone(runs.at(1).pid));
   EXPECT_TRUE(testing::process_running(runs.at(0).pid)) << "the first is out of reach";
-  EXPECT_FALSE(has_child(xray::XRAY_PROCESS));
+  EXPECT_FALSE(has_child(cores::XRAY_PROCESS));
 }
 
 TEST_F(core_commands, stopping_a_core_that_ended_by_itself_writes_no_error) {
@@ -112,7 +112,7 @@ TEST_F(core_commands, stopping_a_core_that_ended_by_itself_writes_no_error) {
   new_log_lines();
   EXPECT_EQ(invoke("stop").value, nullptr);
   EXPECT_EQ(new_lines(), (strings{"Stopping", "Stopping xray"}));
-  EXPECT_FALSE(has_child(xray::XRAY_PROCESS));
+  EXPECT_FALSE(has_child(cores::XRAY_PROCESS));
 }
 
 TEST_F(core_commands, a_server_text_that_names_no_file_in_the_folder_starts_nothing) {
@@ -136,8 +136,8 @@ TEST_F(core_commands, a_server_text_that_names_no_file_in_the_folder_starts_noth
     EXPECT_EQ(new_lines(), (strings{"Starting " + std::string(r.logged), "START: Clash IS null"}));
   }
   EXPECT_TRUE(cores().runs().empty());
-  EXPECT_FALSE(has_child(xray::XRAY_PROCESS));
-  EXPECT_FALSE(has_child(xray::SING_BOX_PROCESS));
+  EXPECT_FALSE(has_child(cores::XRAY_PROCESS));
+  EXPECT_FALSE(has_child(cores::SING_BOX_PROCESS));
 }
 
 TEST_F(core_commands, stop_in_tun_mode_stops_xray_and_singbox) {
@@ -151,7 +151,7 @@ TEST_F(core_commands, stop_in_tun_mode_stops_xray_and_singbox) {
   for (const auto& run : runs) {
     EXPECT_TRUE(testing::process_gone(run.pid)) << run.name;
   }
-  EXPECT_FALSE(has_child(xray::SING_BOX_PROCESS));
+  EXPECT_FALSE(has_child(cores::SING_BOX_PROCESS));
 }
 
 TEST_F(core_commands, stop_with_nothing_recorded_logs_its_steps_and_answers_null) {
@@ -166,7 +166,7 @@ TEST_F(core_commands, stop_with_nothing_recorded_logs_its_steps_and_answers_null
 
 TEST_F(core_commands, stop_in_clash_mode_stops_mihomo_before_xray) {
   platform::block_on([]() -> boost::asio::awaitable<void> {
-    auto held = co_await xray::CLASH_PROCESS.lock();
+    auto held = co_await cores::CLASH_PROCESS.lock();
     EXPECT_TRUE(clash::start_mihomo(*held));
   }());
   const auto run = cores().wait_for(1).at(0);
@@ -177,7 +177,7 @@ TEST_F(core_commands, stop_in_clash_mode_stops_mihomo_before_xray) {
   EXPECT_EQ(invoke("stop").value, nullptr);
   EXPECT_EQ(new_lines(), (strings{"Stopping", "Stop Clash", "Stopping xray"}));
   EXPECT_TRUE(testing::process_gone(run.pid));
-  EXPECT_FALSE(has_child(xray::CLASH_PROCESS));
+  EXPECT_FALSE(has_child(cores::CLASH_PROCESS));
 }
 
 TEST_F(core_commands, start_in_clash_mode_without_a_subscription_starts_nothing) {

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cores/core_process.h"
 #include "main/quit_job.h"
 #include "platform/async_runtime.h"
 #include "support/fake_cores.h"
 #include "support/proxy_values.h"
 #include "support/test_support.h"
-#include "xray/core_process.h"
 
 namespace nimbra::main {
 namespace {
@@ -40,8 +40,8 @@ TEST_F(quit_job, resets_the_proxy_and_stops_xray_and_singbox) {
   for (const auto& run : runs) {
     EXPECT_TRUE(testing::process_gone(run.pid)) << run.name;
   }
-  EXPECT_FALSE(has_child(xray::XRAY_PROCESS));
-  EXPECT_FALSE(has_child(xray::SING_BOX_PROCESS));
+  EXPECT_FALSE(has_child(cores::XRAY_PROCESS));
+  EXPECT_FALSE(has_child(cores::SING_BOX_PROCESS));
   EXPECT_EQ(tail(3), (strings{"Reseting system proxy", "Stopping xray", "Disable TUN"}));
 }
 
@@ -61,7 +61,7 @@ TEST_F(quit_job, waits_while_another_task_holds_the_xray_holder) {
   auto importer = std::async(std::launch::async, [&] {
     platform::block_on(
         [](std::promise<void>* held, std::shared_future<void> go) -> boost::asio::awaitable<void> {
-          auto guard = co_await xray::XRAY_PROCESS.lock();
+          auto guard = co_await cores::XRAY_PROCESS.lock();
           held->set_value();
           go.wait();
         }(&holding, released));
@@ -69,8 +69,8 @@ TEST_F(quit_job, waits_while_another_task_holds_the_xray_holder) {
   holding.get_future().wait();
 
   auto quit = std::async(std::launch::async, [] { platform::block_on(cleanup_before_quit()); });
-  EXPECT_TRUE(testing::eventually([] { return xray::XRAY_PROCESS.waiting() == 1; }))
-      << xray::XRAY_PROCESS.waiting() << " tasks wait for the Xray holder";
+  EXPECT_TRUE(testing::eventually([] { return cores::XRAY_PROCESS.waiting() == 1; }))
+      << cores::XRAY_PROCESS.waiting() << " tasks wait for the Xray holder";
   EXPECT_EQ(quit.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   EXPECT_TRUE(testing::process_running(run.pid));
   EXPECT_EQ(tail(1), strings{"Reseting system proxy"});
@@ -95,7 +95,7 @@ TEST_F(quit_job, afterwards_no_core_is_started_and_no_proxy_set) {
   EXPECT_EQ(set.value, "ERROR: The program is quitting");
 
   EXPECT_FALSE(proxy_enabled());
-  EXPECT_FALSE(has_child(xray::XRAY_PROCESS));
+  EXPECT_FALSE(has_child(cores::XRAY_PROCESS));
   EXPECT_TRUE(cores().runs().empty());
   const auto lines = testing::without_settings_lines(new_log_lines());
   EXPECT_EQ(lines,
@@ -260,7 +260,7 @@ TEST_F(quit_job, work_in_flight_leaves_no_core_running_and_the_proxy_off) {
 
     proxy_left_on += proxy_enabled() ? 1 : 0;
     cores_left +=
-        (has_child(xray::XRAY_PROCESS) ? 1 : 0) + (has_child(xray::SING_BOX_PROCESS) ? 1 : 0);
+        (has_child(cores::XRAY_PROCESS) ? 1 : 0) + (has_child(cores::SING_BOX_PROCESS) ? 1 : 0);
     testing::empty_core_holders();
   }
   const auto seen = "starts through " + std::to_string(starts_through) + ", sets through " +

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "cores/core_process.h"
 #include "support/fake_cores.h"
 #include "support/test_support.h"
-#include "xray/core_process.h"
 
 namespace nimbra::commands {
 namespace {
@@ -25,8 +25,8 @@ TEST_F(missing_singbox, a_failed_tun_start_keeps_xray_and_releases_the_locks) {
   const auto xray_run = cores().wait_for(1).at(0);
   EXPECT_EQ(xray_run.name, "xray");
   EXPECT_TRUE(testing::process_running(xray_run.pid));
-  EXPECT_TRUE(testing::has_child(xray::XRAY_PROCESS));
-  EXPECT_FALSE(testing::has_child(xray::SING_BOX_PROCESS));
+  EXPECT_TRUE(testing::has_child(cores::XRAY_PROCESS));
+  EXPECT_FALSE(testing::has_child(cores::SING_BOX_PROCESS));
 
   // "stop" takes both locks, so it answers only if the failed start released them.
   EXPECT_EQ(invoke("stop").value, nullptr);

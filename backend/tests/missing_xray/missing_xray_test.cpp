@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cores/core_process.h"
 #include "support/fake_cores.h"
 #include "support/test_support.h"
-#include "xray/core_process.h"
 
 namespace nimbra::commands {
 namespace {
@@ -28,8 +28,8 @@ TEST_F(missing_xray, start_fails_with_the_spawn_error_and_records_nothing) {
               (strings{"Starting example.org", "START: Clash IS null", "Run Xray: example.org",
                        failure}));
   }
-  EXPECT_FALSE(testing::has_child(xray::XRAY_PROCESS));
-  EXPECT_FALSE(testing::has_child(xray::SING_BOX_PROCESS));
+  EXPECT_FALSE(testing::has_child(cores::XRAY_PROCESS));
+  EXPECT_FALSE(testing::has_child(cores::SING_BOX_PROCESS));
   EXPECT_TRUE(cores().runs().empty()) << "singbox is not started either";
 }
 

@@ -2,13 +2,13 @@
 
 #include "config/app_data_dir.h"
 #include "config/settings_store.h"
+#include "cores/core_process.h"
 #include "main/init_app.h"
 #include "platform/async_runtime.h"
 #include "platform/local_date.h"
 #include "platform/log.h"
 #include "shell/headless_app.h"
 #include "support/test_support.h"
-#include "xray/core_process.h"
 
 namespace nimbra::main {
 namespace {
@@ -20,7 +20,7 @@ struct holder_view {
   std::filesystem::path config_path;
 };
 
-asio::awaitable<holder_view> view(xray::core_holder& holder) {
+asio::awaitable<holder_view> view(cores::core_holder& holder) {
   auto held = co_await holder.lock();
   const bool has_child = held->child.write([](auto& child) { return child.has_value(); });
   co_return holder_view{has_child, held->config_path};
@@ -42,13 +42,13 @@ TEST_F(init_app_test, prepares_the_data_folder_log_settings_path_and_holders) {
             }()),
             data_dir());
 
-  const auto xray = platform::block_on(view(xray::XRAY_PROCESS));
+  const auto xray = platform::block_on(view(cores::XRAY_PROCESS));
   EXPECT_FALSE(xray.has_child);
   EXPECT_EQ(xray.config_path, data_dir() / "servers");
-  const auto clash = platform::block_on(view(xray::CLASH_PROCESS));
+  const auto clash = platform::block_on(view(cores::CLASH_PROCESS));
   EXPECT_FALSE(clash.has_child);
   EXPECT_EQ(clash.config_path, data_dir() / "clash.yaml");
-  const auto sing_box = platform::block_on(view(xray::SING_BOX_PROCESS));
+  const auto sing_box = platform::block_on(view(cores::SING_BOX_PROCESS));
   EXPECT_FALSE(sing_box.has_child);
   EXPECT_EQ(sing_box.config_path, "tun.json");
 }

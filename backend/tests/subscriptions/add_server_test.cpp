@@ -9,9 +9,9 @@
 #include "config/settings_document.h"
 #include "import_fixture.h"
 
+#include "cores/core_process.h"
 #include "platform/async_runtime.h"
 #include "support/fake_cores.h"
-#include "xray/core_process.h"
 #include "xray/share_link.h"
 
 namespace nimbra::xray {
@@ -24,7 +24,7 @@ const std::string link_a = "trojan://pass-a@a.example:443?security=tls&type=ws&p
 // Holds the Xray holder's lock on a runtime of its own until `release` is set.
 boost::asio::awaitable<void> hold_xray(std::promise<void>* locked,
                                        std::shared_future<void> release) {
-  auto held = co_await XRAY_PROCESS.lock();
+  auto held = co_await cores::XRAY_PROCESS.lock();
   locked->set_value();
   release.wait();
 }
@@ -187,8 +187,8 @@ TEST_F(add_server, two_calls_sent_at_once_never_interleave) {
     locked.get_future().wait();
     answers.push_back(send("add_server", {{"s", "trojan://p@one.example:443#one"}}));
     answers.push_back(send("add_server", {{"s", "trojan://p@two.example:443#two"}}));
-    EXPECT_TRUE(testing::eventually([] { return XRAY_PROCESS.waiting() == 2; }))
-        << XRAY_PROCESS.waiting() << " calls wait for the Xray holder";
+    EXPECT_TRUE(testing::eventually([] { return cores::XRAY_PROCESS.waiting() == 2; }))
+        << cores::XRAY_PROCESS.waiting() << " calls wait for the Xray holder";
     EXPECT_FALSE(std::filesystem::exists(servers_dir() / "one.example.json"));
     EXPECT_FALSE(std::filesystem::exists(servers_dir() / "two.example.json"));
     release.set_value();

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cores/core_process.h"
 #include "platform/async_runtime.h"
 #include "support/test_support.h"
-#include "xray/core_process.h"
 
 // The fake cores that the build puts beside the test binaries as xray, mihomo and singbox: each
 // records its name, arguments, working folder and id, then waits until it is killed.
@@ -108,7 +108,7 @@ class fake_core_record {
 // recorded for the next one.
 inline void empty_core_holders() {
   platform::block_on([]() -> boost::asio::awaitable<void> {
-    for (auto* holder : {&xray::XRAY_PROCESS, &xray::SING_BOX_PROCESS, &xray::CLASH_PROCESS}) {
+    for (auto* holder : {&cores::XRAY_PROCESS, &cores::SING_BOX_PROCESS, &cores::CLASH_PROCESS}) {
       auto held = co_await holder->lock();
       held->child.write([](std::optional<platform::ChildProcess>& child) {
         if (child) {
@@ -121,8 +121,8 @@ inline void empty_core_holders() {
 }
 
 // Returns whether the holder has a child recorded.
-inline bool has_child(xray::core_holder& holder) {
-  return platform::block_on([](xray::core_holder* h) -> boost::asio::awaitable<bool> {
+inline bool has_child(cores::core_holder& holder) {
+  return platform::block_on([](cores::core_holder* h) -> boost::asio::awaitable<bool> {
     auto held = co_await h->lock();
     co_return held->child.write([](auto& child) { return child.has_value(); });
   }(&holder));

@@ -10,13 +10,13 @@
 #include <regex>
 #include <system_error>
 
+#include "cores/core_process.h"
 #include "main/command_table.h"
 #include "main/init_app.h"
 #include "platform/async_runtime.h"
 #include "platform/log.h"
 #include "shell/headless_app.h"
 #include "system_proxy/system_proxy.h"
-#include "xray/core_process.h"
 
 #ifdef _WIN32
 #include "platform/windows/wide_text.h"
@@ -140,7 +140,7 @@ void started_app::SetUp() {
 void open_after_quit() {
   system_proxy::reopen_system_proxy();
   platform::block_on([]() -> boost::asio::awaitable<void> {
-    for (auto* holder : {&xray::XRAY_PROCESS, &xray::SING_BOX_PROCESS}) {
+    for (auto* holder : {&cores::XRAY_PROCESS, &cores::SING_BOX_PROCESS}) {
       auto held = co_await holder->lock();
       held->closed = false;
     }

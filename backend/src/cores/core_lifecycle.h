@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "xray/app_error.h"
-#include "xray/core_process.h"
+#include "cores/app_error.h"
+#include "cores/core_process.h"
 
 // How every outside core is started and stopped; the cores differ only in their row.
-namespace nimbra::xray {
+namespace nimbra::cores {
 
 // One core's executable, log target and the lines that its start and stop write.
 struct core_row {
@@ -30,4 +30,4 @@ core_start start_core(CoreProcess& core, const core_row& row, const std::vector<
 // Takes the recorded child out of `core` and kills it. A failed kill is logged; a stop never fails.
 void stop_core(CoreProcess& core, const core_row& row);
 
-}  // namespace nimbra::xray
+}  // namespace nimbra::cores

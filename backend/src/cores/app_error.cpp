@@ -1,9 +1,9 @@
-#include "xray/app_error.h"
+#include "cores/app_error.h"
 
 #include <cstdio>
 #include <string_view>
 
-namespace nimbra::xray {
+namespace nimbra::cores {
 namespace {
 
 std::string_view variant_name(AppError::variant kind) {
@@ -63,4 +63,4 @@ std::string multi_line_form(const core_start& result) {
   return "Err(\n    " + diagnostic_form(result.error()) + ",\n)";
 }
 
-}  // namespace nimbra::xray
+}  // namespace nimbra::cores

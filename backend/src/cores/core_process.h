@@ -8,7 +8,7 @@
 #include "platform/async_holder.h"
 #include "platform/child_process.h"
 
-namespace nimbra::xray {
+namespace nimbra::cores {
 
 // The slot that holds the core started last, under a reader-writer lock.
 class child_slot {
@@ -56,4 +56,4 @@ inline core_holder XRAY_PROCESS{[] { return CoreProcess{{}, {}}; }};
 inline core_holder SING_BOX_PROCESS{[] { return CoreProcess{{}, "tun.json"}; }};
 inline core_holder CLASH_PROCESS{[] { return CoreProcess{{}, "clash.yaml"}; }};
 
-}  // namespace nimbra::xray
+}  // namespace nimbra::cores

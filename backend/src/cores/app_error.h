@@ -4,7 +4,7 @@
 
 #include "platform/expected.h"
 
-namespace nimbra::xray {
+namespace nimbra::cores {
 
 // The failure of a core start. `text` is what the command that started the core answers with.
 struct AppError {
@@ -24,4 +24,4 @@ std::string diagnostic_form(const AppError& error);
 // commands show; success reads "Ok(", "    (),", ")" on three lines.
 std::string multi_line_form(const core_start& result);
 
-}  // namespace nimbra::xray
+}  // namespace nimbra::cores

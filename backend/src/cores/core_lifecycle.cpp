@@ -1,4 +1,4 @@
-#include "xray/core_lifecycle.h"
+#include "cores/core_lifecycle.h"
 
 #include <optional>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "platform/log.h"
 #include "text/log_text.h"
 
-namespace nimbra::xray {
+namespace nimbra::cores {
 namespace {
 
 AppError logged_failure(const core_row& row, std::string_view line, const std::string& cause) {
@@ -51,4 +51,4 @@ void stop_core(CoreProcess& core, const core_row& row) {
   });
 }
 
-}  // namespace nimbra::xray
+}  // namespace nimbra::cores
