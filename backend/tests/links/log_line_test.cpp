@@ -45,7 +45,8 @@ TEST(log_line, each_kind_writes_its_value_as_it_says) {
   const cores::core_start started;
   const platform::https_failure failure{platform::https_failure::stage::request,
                                         "https://h.example: 404\n"};
-  const std::filesystem::path data_dir = "/data/com.nimbra.dev";
+  // Given whole: a join would put the Windows separator before the file name.
+  const std::filesystem::path config_file = "/data/com.nimbra.dev/config.json";
   struct row {
     const char* name;
     std::string line;
@@ -84,7 +85,7 @@ TEST(log_line, each_kind_writes_its_value_as_it_says) {
       {"start result with its own line breaks",
        line_text("START: TUN result: {}", start_result(started)),
        "START: TUN result: Ok(\n    (),\n)"},
-      {"path as it stands", line_text("Reading {}", path(data_dir / "config.json")),
+      {"path as it stands", line_text("Reading {}", path(config_file)),
        "Reading /data/com.nimbra.dev/config.json"},
       {"failure text as it stands", line_text("ERROR: {}", failure_text("gone\n")),
        "ERROR: gone\n"},
